@@ -1,0 +1,22 @@
+# Shared build settings: warnings and one way to declare a test program.
+
+function(quillory_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+                         -Wconversion -Wno-sign-conversion)
+endfunction()
+
+# quillory_add_test(NAME SOURCES ... [LIBS ...] [GUI])
+# Natively each test case becomes its own CTest entry. Under Wine a program
+# start costs about 0.3 s, so there the whole program is one entry.
+# GUI marks programs that open windows (Windows only: they need X and Wine).
+function(quillory_add_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  quillory_warnings(${name})
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  endif()
+endfunction()

@@ -1,0 +1,37 @@
+# Sourced by the test and run scripts: one X display, one Wine prefix and one
+# persistent wineserver for everything that follows, torn down on exit.
+# Every Windows program then runs inside a Wine virtual desktop, where windows
+# close in milliseconds and screenshots show frames and titles.
+
+export WINEDEBUG=-all
+export WINEARCH=win32
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+wine_session_stop() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+  [ -n "${QUILLORY_XVFB_PID:-}" ] && kill "$QUILLORY_XVFB_PID" 2>/dev/null || true
+  [ -n "${QUILLORY_WINE_TMP:-}" ] && rm -rf "$QUILLORY_WINE_TMP"
+}
+
+wine_session_start() {
+  local desktop=${1:-1024x600}
+  QUILLORY_WINE_TMP=$(mktemp -d /tmp/quillory-wine.XXXXXX)
+  export WINEPREFIX=$QUILLORY_WINE_TMP/prefix
+  trap wine_session_stop EXIT
+
+  if [ -z "${DISPLAY:-}" ] || [ -n "${QUILLORY_OWN_XVFB:-}" ]; then
+    exec 5>"$QUILLORY_WINE_TMP/display"
+    Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    QUILLORY_XVFB_PID=$!
+    for _ in $(seq 100); do [ -s "$QUILLORY_WINE_TMP/display" ] && break; sleep 0.1; done
+    export DISPLAY=:$(head -n1 "$QUILLORY_WINE_TMP/display")
+  fi
+
+  # Detached from our pipes, or ctest would wait for these forever.
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot -i </dev/null >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f </dev/null >/dev/null 2>&1
+  wineserver -w 2>/dev/null || true
+  wineserver -p </dev/null >/dev/null 2>&1
+}
