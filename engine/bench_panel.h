@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "cycle_tally.h"
+
 class BenchPanel {
 public:
     virtual ~BenchPanel() = default;
@@ -15,4 +17,10 @@ public:
     virtual void setTestLabel(const std::string& text) = 0;
     virtual void setResultText(const std::string& text) = 0;
     virtual bool pauseChecked() = 0;
+
+    // For front ends that want the figures as well as the text: called just
+    // before the result line of a cycle is written, and when the buffers of a
+    // selection cannot be obtained.
+    virtual void cycleMeasured(const CycleTally& /*tally*/, int /*cycleCount*/) {}
+    virtual void buffersUnavailable(int /*sizeIndex*/) {}
 };

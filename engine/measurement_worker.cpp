@@ -62,15 +62,16 @@ CycleTally measureCycle(WorkerEnvironment& env, Kernel kernel, const BufferPair&
 // returns true when one changed, false when the worker is to end.
 bool awaitNewSelection(BenchPanel& panel, WorkerEnvironment& env, const std::atomic<int>& flag,
                        int sizeAtAlloc, int testAtAlloc) {
-    for (;;) {
+    while (flag != 0) {
         env.sleep(1000);
-        if (flag == 0) return false;
+        if (flag == 0) break;
         if (panel.testIndex() != testAtAlloc) {
             panel.setTestLabel(testLabelFor(panel.testText()));
             return true;
         }
         if (panel.sizeIndex() != sizeAtAlloc) return true;
     }
+    return false;
 }
 
 std::mutex workerMutex;
@@ -108,6 +109,7 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
         int cycleCount = 0;
         env.sleep(0);
         if (!buffers.obtain(bufferBytes)) {
+            panel.buffersUnavailable(sizeAtAlloc);
             panel.setResultText(noMemoryLine(sizeAtAlloc));
             if (!awaitNewSelection(panel, env, flag, sizeAtAlloc, testInUse)) return;
             continue;
@@ -129,6 +131,7 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
             if (panel.sizeIndex() != sizeAtAlloc) break;
 
             ++cycleCount;
+            panel.cycleMeasured(tally, cycleCount);
             panel.setResultText(composeResultLine(tally, cycleCount));
 
             while (flag != 0 && panel.pauseChecked()) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_panel.h"
+#include "cycle_tally.h"
 #include "grouped_number.h"
 #include "worker_environment.h"
 
@@ -15,13 +16,6 @@ constexpr unsigned WORKER_EXIT_CODE = 1245;
 
 // Set to 1 by startWorker; the worker ends at its next check after it is 0.
 extern std::atomic<int> runFlag;
-
-struct CycleTally {
-    std::uint32_t startTick = 0;
-    std::int32_t passesLeft = 0;
-    std::uint64_t totalBytes = 0;
-    std::uint32_t elapsedMs = 0;
-};
 
 // "10.00 GB / sec. (10,485,760,000 Byte / sec. )  / measuring loop:1"
 std::string composeResultLine(const CycleTally& tally, int cycleCount,
