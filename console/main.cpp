@@ -1,33 +1,19 @@
-// Terminal entry point: measures the default test and size, one line a cycle.
-#include <cstdio>
+// Terminal entry point: the measurement loop on this thread, Ctrl+C through runFlag.
+#include <string>
+#include <vector>
 
-#include "catalogue.h"
-#include "measurement_worker.h"
+#include "console_output.h"
+#include "console_run.h"
+#include "interrupt.h"
 
-namespace {
+#ifndef QUILLORY_PROGRAM
+#define QUILLORY_PROGRAM "quillory"
+#endif
 
-class PrintingPanel : public BenchPanel {
-public:
-    int sizeIndex() override { return DEFAULT_SIZE_INDEX; }
-    int testIndex() override { return DEFAULT_TEST_INDEX; }
-    std::string testText() override { return TEST_KINDS[DEFAULT_TEST_INDEX].text; }
-    void setTestLabel(const std::string& text) override { label_ = text; }
-    void setResultText(const std::string& text) override {
-        std::printf("%s%s\n", label_.c_str(), text.c_str());
-        std::fflush(stdout);
-    }
-    bool pauseChecked() override { return false; }
-
-private:
-    std::string label_ = testLabelFor(TEST_KINDS[DEFAULT_TEST_INDEX].text);
-};
-
-}  // namespace
-
-int main() {
-    PrintingPanel panel;
+int main(int argc, char** argv) {
+    StdioOutput output;
+    if (!installInterruptHandler()) output.err(QUILLORY_PROGRAM ": Ctrl+C cannot be caught here");
+    const std::vector<std::string> args(argv + 1, argv + argc);
     SystemEnvironment env;
-    runFlag = 1;
-    runMeasurementLoop(panel, env, runFlag);
-    return 0;
+    return consoleMain(args, env, output, QUILLORY_PROGRAM);
 }

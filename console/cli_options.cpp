@@ -1,0 +1,133 @@
+#include "cli_options.h"
+
+#include <cctype>
+#include <climits>
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whole numbers from 1 to INT_MAX, digits only; 0 otherwise.
+int positiveCount(const std::string& text) {
+    if (text.empty() || text.size() > 10) return 0;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= INT_MAX ? static_cast<int>(value) : 0;
+}
+
+bool formatFromText(const std::string& text, OutputFormat& format) {
+    const std::string name = lowerCase(text);
+    if (name == "text") format = OutputFormat::Text;
+    else if (name == "json") format = OutputFormat::Json;
+    else if (name == "csv") format = OutputFormat::Csv;
+    else return false;
+    return true;
+}
+
+ParseResult failure(const std::string& error) {
+    ParseResult result;
+    result.error = error;
+    return result;
+}
+
+}  // namespace
+
+int testIndexFromText(const std::string& text) {
+    const std::string name = lowerCase(text);
+    for (int i = 0; i < TEST_COUNT; ++i) {
+        if (name == TEST_NAMES[i] || name == lowerCase(TEST_KINDS[i].text) ||
+            name == std::to_string(i))
+            return i;
+    }
+    return -1;
+}
+
+int sizeIndexFromText(const std::string& text) {
+    for (int i = 0; i < SIZE_COUNT; ++i) {
+        if (text == std::to_string(SIZE_CHOICES[i].megabytes)) return i;
+    }
+    return -1;
+}
+
+ParseResult parseArguments(const std::vector<std::string>& args) {
+    CliOptions options;
+    bool actionSeen = false;
+    bool selectionSeen = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (flag.rfind("--", 0) == 0) {
+            const auto eq = flag.find('=');
+            if (eq != std::string::npos) {
+                value = flag.substr(eq + 1);
+                flag.resize(eq);
+                hasValue = true;
+            }
+        } else if (flag.rfind("-", 0) == 0) {
+            return failure("unknown option '" + flag + "'");
+        } else {
+            return failure("unexpected argument '" + flag + "'");
+        }
+
+        const bool takesValue =
+            flag == "--test" || flag == "--size" || flag == "--cycles" || flag == "--format";
+        if (takesValue && !hasValue) {
+            if (i + 1 >= args.size()) return failure(flag + " needs a value");
+            value = args[++i];
+        }
+        if (!takesValue && hasValue) {
+            const bool known = flag == "--all" || flag == "--list" || flag == "--help" ||
+                               flag == "--version";
+            return failure(known ? flag + " takes no value" : "unknown option '" + flag + "'");
+        }
+
+        if (flag == "--test") {
+            options.testIndex = testIndexFromText(value);
+            if (options.testIndex < 0)
+                return failure("unknown test '" + value +
+                               "' (fill, zero, copy, memcopy, a list text or 0-3)");
+            selectionSeen = true;
+        } else if (flag == "--size") {
+            options.sizeIndex = sizeIndexFromText(value);
+            if (options.sizeIndex < 0)
+                return failure("unknown size '" + value + "' (1, 10, 100 or 1000 megabytes)");
+            selectionSeen = true;
+        } else if (flag == "--cycles") {
+            options.cycles = positiveCount(value);
+            if (options.cycles == 0)
+                return failure("--cycles needs a whole number from 1 up, not '" + value + "'");
+        } else if (flag == "--format") {
+            if (!formatFromText(value, options.format))
+                return failure("unknown format '" + value + "' (text, json or csv)");
+        } else if (flag == "--all") {
+            if (options.action == CliAction::Measure) options.action = CliAction::MeasureAll;
+        } else if (flag == "--list" || flag == "--help" || flag == "--version") {
+            // The first of these wins; the others on the line are not acted on.
+            if (!actionSeen) {
+                options.action = flag == "--list"   ? CliAction::List
+                                 : flag == "--help" ? CliAction::Help
+                                                    : CliAction::Version;
+                actionSeen = true;
+            }
+        } else {
+            return failure("unknown option '" + flag + "'");
+        }
+    }
+
+    if (options.action == CliAction::MeasureAll) {
+        if (selectionSeen) return failure("--all measures every test and size; drop --test and --size");
+        if (options.cycles == 0) options.cycles = ALL_DEFAULT_CYCLES;
+    }
+    ParseResult result;
+    result.ok = true;
+    result.options = options;
+    return result;
+}

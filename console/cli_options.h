@@ -1,0 +1,44 @@
+// What the command line asks for, and how it is read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+
+enum class OutputFormat { Text, Json, Csv };
+
+enum class CliAction { Measure, MeasureAll, List, Help, Version };
+
+constexpr int ALL_DEFAULT_CYCLES = 3;
+
+// Exit codes of the tool besides 0.
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_NO_MEMORY = 3;
+constexpr int EXIT_INTERRUPTED = 130;
+
+struct CliOptions {
+    CliAction action = CliAction::Measure;
+    int testIndex = DEFAULT_TEST_INDEX;
+    int sizeIndex = DEFAULT_SIZE_INDEX;
+    int cycles = 0;  // result lines per selection; 0 runs until Ctrl+C
+    OutputFormat format = OutputFormat::Text;
+};
+
+struct ParseResult {
+    bool ok = false;
+    CliOptions options;
+    std::string error;  // one line naming the offending flag or value
+};
+
+// The short names accepted by --test, in catalogue order.
+inline constexpr const char* TEST_NAMES[] = {"fill", "zero", "copy", "memcopy"};
+static_assert(sizeof TEST_NAMES / sizeof TEST_NAMES[0] == TEST_COUNT);
+
+// Arguments without the program name. Flags take their value as the next
+// argument or after '='; a later flag of the same kind overrides an earlier.
+ParseResult parseArguments(const std::vector<std::string>& args);
+
+// -1 when the text names no test / no size.
+int testIndexFromText(const std::string& text);
+int sizeIndexFromText(const std::string& text);
