@@ -145,13 +145,23 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
 unsigned workerThreadProc(void* panel) {
     SystemEnvironment env;
     runMeasurementLoop(*static_cast<BenchPanel*>(panel), env, runFlag);
+    return WORKER_EXIT_CODE;
+}
+
+namespace {
+
+// The thread started by startWorker: the worker, then word that it has ended.
+unsigned startedWorker(void* panel) {
+    const unsigned code = workerThreadProc(panel);
     {
         std::lock_guard<std::mutex> lock(workerMutex);
         --workersRunning;
     }
     workerEnded.notify_all();
-    return WORKER_EXIT_CODE;
+    return code;
 }
+
+}  // namespace
 
 bool startWorker(BenchPanel& panel) {
     runFlag = 1;
@@ -159,7 +169,7 @@ bool startWorker(BenchPanel& panel) {
         std::lock_guard<std::mutex> lock(workerMutex);
         ++workersRunning;
     }
-    if (startDetachedThread(workerThreadProc, &panel)) return true;
+    if (startDetachedThread(startedWorker, &panel)) return true;
     std::lock_guard<std::mutex> lock(workerMutex);
     --workersRunning;
     return false;

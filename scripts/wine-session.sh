@@ -32,6 +32,9 @@ wine_session_start() {
   wine wineboot -i </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f </dev/null >/dev/null 2>&1
+  # Restart so the desktop setting holds, and boot the services detached too.
+  wineserver -k >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
   wineserver -p </dev/null >/dev/null 2>&1
+  wine wineboot </dev/null >/dev/null 2>&1
 }

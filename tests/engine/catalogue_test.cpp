@@ -1,5 +1,57 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "catalogue.h"
 
-TEST(Catalogue, placeholder) { EXPECT_EQ(testKindAt(-1).kernel, Kernel::Fill); }
+namespace {
+
+struct SizeCase {
+    int index;
+    int megabytes;
+    std::uint32_t bufferBytes;
+    int passBudget;
+};
+
+class SizeTable : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeTable, derivesLengthAndBudgetFromTheIndex) {
+    const SizeCase c = GetParam();
+    const int mb = sizeChoiceAt(c.index).megabytes;
+    EXPECT_EQ(mb, c.megabytes);
+    EXPECT_EQ(bufferBytesFor(mb), c.bufferBytes);
+    EXPECT_EQ(passBudgetFor(mb), c.passBudget);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRowsAndFallbacks, SizeTable,
+                         testing::Values(SizeCase{-1, 1, 1048576u, 10000},
+                                         SizeCase{0, 1, 1048576u, 10000},
+                                         SizeCase{1, 10, 10485760u, 1000},
+                                         SizeCase{2, 100, 104857600u, 100},
+                                         SizeCase{3, 1000, 1048576000u, 10},
+                                         SizeCase{4, 1, 1048576u, 10000}));
+
+TEST(Catalogue, testIndexesMapToTheirKernelsAndFallBackToFill) {
+    EXPECT_EQ(testKindAt(0).kernel, Kernel::Fill);
+    EXPECT_EQ(testKindAt(1).kernel, Kernel::Zero);
+    EXPECT_EQ(testKindAt(2).kernel, Kernel::Copy);
+    EXPECT_EQ(testKindAt(3).kernel, Kernel::Copy);
+    EXPECT_EQ(testKindAt(-1).kernel, Kernel::Fill);
+    EXPECT_EQ(testKindAt(4).kernel, Kernel::Fill);
+}
+
+TEST(Catalogue, listsKeepTableOrderNotSortedOrder) {
+    std::vector<std::string> tests, sizes;
+    for (const TestKind& t : TEST_KINDS) tests.push_back(t.text);
+    for (const SizeChoice& s : SIZE_CHOICES) sizes.push_back(s.text);
+    EXPECT_EQ(tests, (std::vector<std::string>{"Fill Memory", "Zero Memory", "Copy Memory",
+                                               "Mem Copy"}));
+    EXPECT_EQ(sizes, (std::vector<std::string>{"1 Mega Byte", "10 Mega Byte", "100 Mega Byte",
+                                               "1000 Mega Byte"}));
+    EXPECT_STREQ(SIZE_CHOICES[DEFAULT_SIZE_INDEX].text, "100 Mega Byte");
+    EXPECT_STREQ(TEST_KINDS[DEFAULT_TEST_INDEX].text, "Fill Memory");
+    EXPECT_EQ(testLabelFor("Fill Memory"), "Fill Memory : ");
+}
+
+}  // namespace
