@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "test_resource.h"
+#include "winui/dialog.h"
+#include "winui_fixture.h"
+
+namespace {
+
+constexpr UINT WM_FINISH = WM_APP + 1;
+constexpr UINT WM_ANSWER = WM_APP + 2;
+constexpr UINT WM_DECLINE = WM_APP + 3;
+
+class ProbeDialog : public winui::Dialog {
+public:
+    ProbeDialog() : Dialog(IDD_WINUI_TEST) {}
+
+    int initCount = 0;
+    int okCount = 0;
+    int plainClicks = 0;
+    int declined = 0;
+    std::vector<std::pair<UINT, WPARAM>> postAtInit;
+
+protected:
+    BOOL onInitDialog() override
+    {
+        ++initCount;
+        for (const auto& [msg, wParam] : postAtInit)
+            post(msg, wParam);
+        return TRUE;
+    }
+    void onOk() override { ++okCount; }  // stays open, as the main dialog does
+    const winui::MessageMap* messageMap() const override { return &MAP; }
+
+private:
+    LRESULT onFinish(WPARAM wParam, LPARAM)
+    {
+        endDialog(static_cast<INT_PTR>(wParam));
+        return 0;
+    }
+    LRESULT onAnswer(WPARAM, LPARAM) { return 77; }
+    bool onDecline(WPARAM, LPARAM, LRESULT& result)
+    {
+        ++declined;
+        result = 99;
+        return false;
+    }
+    void onPlainClicked() { ++plainClicks; }
+
+    static const winui::MessageEntry ENTRIES[];
+    static const winui::MessageMap MAP;
+};
+
+const winui::MessageEntry ProbeDialog::ENTRIES[] = {
+    winui::messageEntry<&ProbeDialog::onFinish>(WM_FINISH),
+    winui::messageEntry<&ProbeDialog::onAnswer>(WM_ANSWER),
+    winui::messageEntry<&ProbeDialog::onDecline>(WM_DECLINE),
+    winui::commandEntry<&ProbeDialog::onPlainClicked>(IDC_PLAIN, STN_CLICKED),
+};
+const winui::MessageMap ProbeDialog::MAP = {&Dialog::MAP, ENTRIES, std::size(ENTRIES)};
+
+TEST(Dialog, ModalRunReturnsTheEndResult)
+{
+    ProbeDialog dialog;
+    dialog.postAtInit = {{WM_FINISH, 42}};
+    EXPECT_EQ(dialog.runModal(), 42);
+    EXPECT_EQ(dialog.initCount, 1);
+    EXPECT_EQ(dialog.hwnd(), nullptr);
+}
+
+TEST(Dialog, OverriddenOkStaysOpenAndCancelEnds)
+{
+    ProbeDialog dialog;
+    // Posted in this order: the OK arrives first and must not end the run.
+    dialog.postAtInit = {{WM_COMMAND, IDOK}, {WM_COMMAND, IDCANCEL}};
+    EXPECT_EQ(dialog.runModal(), IDCANCEL);
+    EXPECT_EQ(dialog.okCount, 1);
+}
+
+TEST(Dialog, CloseBoxEndsWithCancel)
+{
+    ProbeDialog dialog;
+    dialog.postAtInit = {{WM_CLOSE, 0}};
+    EXPECT_EQ(dialog.runModal(), IDCANCEL);
+}
+
+TEST(Dialog, MissingTemplateFailsToRun)
+{
+    struct Missing : winui::Dialog {
+        Missing() : Dialog(IDD_MISSING) {}
+    } dialog;
+    EXPECT_EQ(dialog.runModal(), -1);
+    EXPECT_FALSE(dialog.createModeless());
+}
+
+TEST(Dialog, HandlerResultsFollowTheReturnRule)
+{
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.createModeless());
+    // An ordinary message's result travels through DWLP_MSGRESULT.
+    EXPECT_EQ(dialog.send(WM_ANSWER), 77);
+    // A declining handler leaves the message to the default processing.
+    EXPECT_EQ(dialog.send(WM_DECLINE), 0);
+    EXPECT_EQ(dialog.declined, 1);
+    // Unbound children's notifications come to the dialog's own table.
+    dialog.send(WM_COMMAND, MAKEWPARAM(IDC_PLAIN, STN_CLICKED),
+                reinterpret_cast<LPARAM>(dialog.item(IDC_PLAIN).hwnd()));
+    EXPECT_EQ(dialog.plainClicks, 1);
+    dialog.destroy();
+    EXPECT_EQ(dialog.hwnd(), nullptr);
+}
+
+TEST(Dialog, ModelessEndDialogDestroysTheWindow)
+{
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.createModeless());
+    HWND window = dialog.hwnd();
+    dialog.send(WM_FINISH, 5);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(dialog.hwnd(), nullptr);
+}
+
+}  // namespace
