@@ -1,0 +1,125 @@
+// The command line against the settings it yields, as a table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+
+namespace {
+
+struct ValidCase {
+    std::vector<std::string> args;
+    CliAction action;
+    int test;
+    int size;
+    int cycles;
+    OutputFormat format;
+};
+
+constexpr auto M = CliAction::Measure;
+constexpr auto ALL = CliAction::MeasureAll;
+constexpr auto TXT = OutputFormat::Text;
+
+const ValidCase VALID[] = {
+    {{}, M, 0, 2, 0, TXT},  // the dialog's defaults, until Ctrl+C
+    {{"--test", "fill"}, M, 0, 2, 0, TXT},
+    {{"--test", "zero"}, M, 1, 2, 0, TXT},
+    {{"--test", "copy"}, M, 2, 2, 0, TXT},
+    {{"--test", "memcopy"}, M, 3, 2, 0, TXT},
+    {{"--test", "Zero Memory"}, M, 1, 2, 0, TXT},
+    {{"--test", "mem copy"}, M, 3, 2, 0, TXT},
+    {{"--test", "COPY MEMORY"}, M, 2, 2, 0, TXT},
+    {{"--test", "MemCopy"}, M, 3, 2, 0, TXT},
+    {{"--test", "0"}, M, 0, 2, 0, TXT},
+    {{"--test", "3"}, M, 3, 2, 0, TXT},
+    {{"--test=zero"}, M, 1, 2, 0, TXT},
+    {{"--size", "1"}, M, 0, 0, 0, TXT},
+    {{"--size", "10"}, M, 0, 1, 0, TXT},
+    {{"--size=100"}, M, 0, 2, 0, TXT},
+    {{"--size", "1000"}, M, 0, 3, 0, TXT},
+    {{"--cycles", "1"}, M, 0, 2, 1, TXT},
+    {{"--cycles", "2147483647"}, M, 0, 2, 2147483647, TXT},
+    {{"--cycles=7", "--test", "copy", "--size", "10"}, M, 2, 1, 7, TXT},
+    {{"--test", "zero", "--test", "copy"}, M, 2, 2, 0, TXT},  // the later one counts
+    {{"--format", "json"}, M, 0, 2, 0, OutputFormat::Json},
+    {{"--format=csv"}, M, 0, 2, 0, OutputFormat::Csv},
+    {{"--format", "JSON", "--format", "text"}, M, 0, 2, 0, TXT},
+    {{"--all"}, ALL, 0, 2, 3, TXT},
+    {{"--all", "--cycles", "5", "--format", "csv"}, ALL, 0, 2, 5, OutputFormat::Csv},
+    {{"--cycles", "1", "--all"}, ALL, 0, 2, 1, TXT},
+    {{"--list"}, CliAction::List, 0, 2, 0, TXT},
+    {{"--help"}, CliAction::Help, 0, 2, 0, TXT},
+    {{"--version"}, CliAction::Version, 0, 2, 0, TXT},
+    {{"--size", "10", "--help", "--version"}, CliAction::Help, 0, 1, 0, TXT},
+    {{"--all", "--list"}, CliAction::List, 0, 2, 0, TXT},
+};
+
+TEST(ParseArguments, validLinesGiveTheirSettings) {
+    for (const ValidCase& c : VALID) {
+        std::string line;
+        for (const std::string& a : c.args) line += "[" + a + "]";
+        const ParseResult r = parseArguments(c.args);
+        ASSERT_TRUE(r.ok) << line << ": " << r.error;
+        EXPECT_EQ(r.options.action, c.action) << line;
+        EXPECT_EQ(r.options.testIndex, c.test) << line;
+        EXPECT_EQ(r.options.sizeIndex, c.size) << line;
+        EXPECT_EQ(r.options.cycles, c.cycles) << line;
+        EXPECT_EQ(r.options.format, c.format) << line;
+    }
+}
+
+struct InvalidCase {
+    std::vector<std::string> args;
+    std::string error;  // the whole line, so that it names the culprit
+};
+
+const InvalidCase INVALID[] = {
+    {{"--bogus"}, "unknown option '--bogus'"},
+    {{"-h"}, "unknown option '-h'"},
+    {{"--bogus=1"}, "unknown option '--bogus'"},
+    {{"fill"}, "unexpected argument 'fill'"},
+    {{"--test"}, "--test needs a value"},
+    {{"--size", "10", "--cycles"}, "--cycles needs a value"},
+    {{"--test", "move"}, "unknown test 'move' (fill, zero, copy, memcopy, a list text or 0-3)"},
+    {{"--test", "4"}, "unknown test '4' (fill, zero, copy, memcopy, a list text or 0-3)"},
+    {{"--test", "-1"}, "unknown test '-1' (fill, zero, copy, memcopy, a list text or 0-3)"},
+    {{"--test="}, "unknown test '' (fill, zero, copy, memcopy, a list text or 0-3)"},
+    {{"--size", "2"}, "unknown size '2' (1, 10, 100 or 1000 megabytes)"},
+    {{"--size", "100MB"}, "unknown size '100MB' (1, 10, 100 or 1000 megabytes)"},
+    {{"--size", "010"}, "unknown size '010' (1, 10, 100 or 1000 megabytes)"},
+    {{"--size", "1"}, ""},  // a control row: valid
+    {{"--cycles", "0"}, "--cycles needs a whole number from 1 up, not '0'"},
+    {{"--cycles", "-3"}, "--cycles needs a whole number from 1 up, not '-3'"},
+    {{"--cycles", "2x"}, "--cycles needs a whole number from 1 up, not '2x'"},
+    {{"--cycles", "2147483648"}, "--cycles needs a whole number from 1 up, not '2147483648'"},
+    {{"--cycles", "99999999999999999999"},
+     "--cycles needs a whole number from 1 up, not '99999999999999999999'"},
+    {{"--format", "xml"}, "unknown format 'xml' (text, json or csv)"},
+    {{"--all=3"}, "--all takes no value"},
+    {{"--help=yes"}, "--help takes no value"},
+    {{"--all", "--test", "zero"}, "--all measures every test and size; drop --test and --size"},
+    {{"--size", "1", "--all"}, "--all measures every test and size; drop --test and --size"},
+    {{"--help", "--bogus"}, "unknown option '--bogus'"},
+};
+
+TEST(ParseArguments, invalidLinesNameTheCulprit) {
+    for (const InvalidCase& c : INVALID) {
+        std::string line;
+        for (const std::string& a : c.args) line += "[" + a + "]";
+        const ParseResult r = parseArguments(c.args);
+        EXPECT_EQ(r.ok, c.error.empty()) << line;
+        EXPECT_EQ(r.error, c.error) << line;
+    }
+}
+
+TEST(ParseArguments, everyListTextAndNameFindsItsRow) {
+    for (int i = 0; i < TEST_COUNT; ++i) {
+        EXPECT_EQ(testIndexFromText(TEST_KINDS[i].text), i);
+        EXPECT_EQ(testIndexFromText(TEST_NAMES[i]), i);
+    }
+    for (int i = 0; i < SIZE_COUNT; ++i)
+        EXPECT_EQ(sizeIndexFromText(std::to_string(SIZE_CHOICES[i].megabytes)), i);
+}
+
+}  // namespace

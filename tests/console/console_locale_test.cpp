@@ -1,0 +1,53 @@
+// The tool's numbers in the user's locale. Each CTest entry runs this program
+// with LC_ALL set to one locale; under Wine the Windows locale comes from it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "console_fakes.h"
+#include "console_run.h"
+#include "interrupt.h"
+#include "measurement_worker.h"
+
+namespace {
+
+std::string groupedSteadyFigure() {
+    const char* name = std::getenv("LC_ALL");
+    const std::string locale = name ? name : "";
+    if (locale == "en_US.UTF-8") return "10,485,760,000";
+    if (locale == "de_DE.UTF-8") return "10.485.760.000";
+    return "";
+}
+
+std::vector<std::string> runTool(const std::vector<std::string>& args) {
+    clearInterrupt();
+    SteadyMachine machine;
+    CapturedOutput output;
+    EXPECT_EQ(consoleMain(args, machine, output, "quillory"), 0);
+    runFlag = 0;
+    return output.outLines;
+}
+
+TEST(ConsoleLocale, textGroupsTheByteFigureTheLocalesWay) {
+    const std::string grouped = groupedSteadyFigure();
+    if (grouped.empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
+    const std::vector<std::string> expected{
+        "Fill Memory : 10.00 GB / sec. (" + grouped + " Byte / sec. )  / measuring loop:1",
+        "Summary: Fill Memory on 100 Mega Byte, 1 cycle: min 10.00, median 10.00, max 10.00 GB / sec.",
+    };
+    EXPECT_EQ(runTool({"--cycles", "1"}), expected);
+}
+
+TEST(ConsoleLocale, jsonAndCsvKeepPlainDigits) {
+    if (groupedSteadyFigure().empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
+    const std::vector<std::string> json{
+        "{\"test\":\"Fill Memory\",\"size\":100,\"cycle\":1,\"bytes\":10485760000,"
+        "\"milliseconds\":1000,\"bytes_per_second\":10485760000}"};
+    EXPECT_EQ(runTool({"--cycles", "1", "--format", "json"}), json);
+    const std::vector<std::string> csv{"test,size,cycle,bytes,milliseconds,bytes_per_second",
+                                       "Fill Memory,100,1,10485760000,1000,10485760000"};
+    EXPECT_EQ(runTool({"--cycles", "1", "--format", "csv"}), csv);
+}
+
+}  // namespace

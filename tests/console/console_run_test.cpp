@@ -1,0 +1,173 @@
+// The whole tool on a steady fake machine: what it prints, where, and the
+// exit code it gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "console_fakes.h"
+#include "console_run.h"
+#include "flat_json.h"
+#include "interrupt.h"
+#include "measurement_worker.h"
+
+namespace {
+
+class ConsoleRun : public ::testing::Test {
+protected:
+    void SetUp() override { clearInterrupt(); }
+    void TearDown() override {
+        clearInterrupt();
+        runFlag = 0;
+    }
+
+    int run(const std::vector<std::string>& args) { return consoleMain(args, machine, output, "quillory"); }
+
+    SteadyMachine machine;
+    CapturedOutput output;
+};
+
+CycleTally steady100MbTally() {
+    CycleTally tally;
+    tally.totalBytes = STEADY_100MB_BYTES;
+    tally.elapsedMs = 1000;
+    return tally;
+}
+
+TEST_F(ConsoleRun, printsTheDialogsLineForEachCycleThenASummary) {
+    EXPECT_EQ(run({"--cycles", "3"}), 0);
+    ASSERT_EQ(output.outLines.size(), 4u);
+    for (int cycle = 1; cycle <= 3; ++cycle)
+        EXPECT_EQ(output.outLines[cycle - 1],
+                  "Fill Memory : " + composeResultLine(steady100MbTally(), cycle));
+    EXPECT_EQ(output.outLines[3],
+              "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 10.00, median 10.00, max 10.00 GB / sec.");
+    EXPECT_TRUE(output.errLines.empty());
+    EXPECT_EQ(machine.passes, 300);  // no cycle beyond the third is measured
+    EXPECT_EQ(machine.live, 0);
+}
+
+TEST_F(ConsoleRun, labelsTheLineWithTheChosenTest) {
+    EXPECT_EQ(run({"--test", "Mem Copy", "--size", "10", "--cycles", "1"}), 0);
+    ASSERT_EQ(output.outLines.size(), 2u);
+    EXPECT_EQ(output.outLines[0].rfind("Mem Copy : ", 0), 0u) << output.outLines[0];
+    EXPECT_EQ(output.outLines[1].rfind("Summary: Mem Copy on 10 Mega Byte, 1 cycle: ", 0), 0u);
+}
+
+TEST_F(ConsoleRun, jsonGoesToStandardOutputAndTheSummaryToStandardError) {
+    EXPECT_EQ(run({"--format", "json", "--cycles", "2", "--test", "zero"}), 0);
+    ASSERT_EQ(output.outLines.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const auto fields = parseFlatJson(output.outLines[i]);
+        ASSERT_TRUE(fields) << output.outLines[i];
+        EXPECT_EQ(fields->at("test"), "\"Zero Memory");
+        EXPECT_EQ(fields->at("cycle"), std::to_string(i + 1));
+        EXPECT_EQ(fields->at("bytes_per_second"), "10485760000");
+    }
+    ASSERT_EQ(output.errLines.size(), 1u);
+    EXPECT_EQ(output.errLines[0].rfind("Summary: Zero Memory on 100 Mega Byte, 2 cycles", 0), 0u);
+}
+
+TEST_F(ConsoleRun, csvStartsWithItsHeader) {
+    EXPECT_EQ(run({"--format", "csv", "--cycles", "2", "--size", "1"}), 0);
+    ASSERT_EQ(output.outLines.size(), 3u);
+    EXPECT_EQ(output.outLines[0], "test,size,cycle,bytes,milliseconds,bytes_per_second");
+    // 1 MB at 10 ms a pass: the cycle ends by time, on the first pass past 1000 ms.
+    EXPECT_EQ(output.outLines[1], "Fill Memory,1,1,105906176,1010,104857600");
+    EXPECT_EQ(output.outLines[2], "Fill Memory,1,2,105906176,1010,104857600");
+}
+
+TEST_F(ConsoleRun, buffersThatCannotBeHadEndTheRunWithCode3) {
+    machine.refuse = [](std::uint32_t bytes) { return bytes == bufferBytesFor(1000); };
+    EXPECT_EQ(run({"--size", "1000"}), EXIT_NO_MEMORY);  // no --cycles: it must not wait forever
+    EXPECT_TRUE(output.outLines.empty());
+    const std::vector<std::string> expected{"quillory: Not enough memory for 2 x 1000 Mega Byte"};
+    EXPECT_EQ(output.errLines, expected);
+    EXPECT_EQ(machine.live, 0);
+}
+
+TEST_F(ConsoleRun, ctrlCEndsWithASummaryOfTheCyclesShownAndCode130) {
+    // Ctrl+C in the middle of the third cycle.
+    machine.afterPass = [this] {
+        if (machine.passes == 250) requestInterrupt();
+    };
+    EXPECT_EQ(run({}), EXIT_INTERRUPTED);
+    ASSERT_EQ(output.outLines.size(), 3u);
+    EXPECT_NE(output.outLines[1].find("measuring loop:2"), std::string::npos);
+    EXPECT_EQ(output.outLines[2].rfind("Summary: Fill Memory on 100 Mega Byte, 2 cycles: ", 0), 0u);
+    EXPECT_EQ(machine.passes, 300);  // the third cycle ran to its end, unshown
+    EXPECT_EQ(machine.live, 0);
+    EXPECT_EQ(runFlag.load(), 0);
+}
+
+TEST_F(ConsoleRun, ctrlCBeforeTheFirstLineStillSummarises) {
+    machine.afterPass = [] { requestInterrupt(); };
+    EXPECT_EQ(run({"--cycles", "5"}), EXIT_INTERRUPTED);
+    const std::vector<std::string> expected{"Summary: Fill Memory on 100 Mega Byte, no cycle completed"};
+    EXPECT_EQ(output.outLines, expected);
+}
+
+TEST_F(ConsoleRun, allMeasuresEverySelectionAndTabulatesWhatItCould) {
+    machine.refuse = [](std::uint32_t bytes) { return bytes == bufferBytesFor(1000); };
+    EXPECT_EQ(run({"--all", "--cycles", "2"}), EXIT_NO_MEMORY);
+
+    // Per test: 3 sizes x (2 lines + summary); the fourth size only fails.
+    ASSERT_EQ(output.outLines.size(), 4u * 9 + 6);
+    EXPECT_EQ(output.errLines.size(), 4u);
+    const std::vector<std::string> tail(output.outLines.end() - 6, output.outLines.end());
+    const std::vector<std::string> expected = {
+        "Median GB / sec. over 2 cycles",
+        "                1 MB    10 MB   100 MB  1000 MB",
+        "Fill Memory     0.10     1.00    10.00        -",
+        "Zero Memory     0.10     1.00    10.00        -",
+        "Copy Memory     0.10     1.00    10.00        -",
+        "Mem Copy        0.10     1.00    10.00        -",
+    };
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(output.outLines[8], "Summary: Fill Memory on 100 Mega Byte, 2 cycles: min 10.00, median 10.00, max 10.00 GB / sec.");
+    EXPECT_EQ(output.outLines[9].rfind("Zero Memory : ", 0), 0u);
+}
+
+TEST_F(ConsoleRun, ctrlCDuringAllStopsAtOnceWithTheTableSoFar) {
+    machine.afterPass = [this] {
+        if (machine.passes == 101 + 100 + 50) requestInterrupt();  // inside Fill on 100 MB
+    };
+    EXPECT_EQ(run({"--all", "--cycles", "1", "--format", "json"}), EXIT_INTERRUPTED);
+    EXPECT_EQ(output.outLines.size(), 2u);  // Fill on 1 MB and on 10 MB
+    ASSERT_EQ(output.errLines.size(), 3u + 6);
+    EXPECT_EQ(output.errLines[2], "Summary: Fill Memory on 100 Mega Byte, no cycle completed");
+    EXPECT_EQ(output.errLines[5], "Fill Memory     0.10     1.00        -        -");
+    EXPECT_EQ(machine.live, 0);
+}
+
+TEST_F(ConsoleRun, badArgumentsPrintOneLineAndTheUsageWithCode2) {
+    EXPECT_EQ(run({"--size", "3"}), EXIT_USAGE);
+    EXPECT_TRUE(output.outLines.empty());
+    ASSERT_GT(output.errLines.size(), 3u);
+    EXPECT_EQ(output.errLines[0], "quillory: unknown size '3' (1, 10, 100 or 1000 megabytes)");
+    EXPECT_EQ(output.errLines[1], "Usage: quillory [options]");
+    EXPECT_EQ(machine.passes, 0);
+}
+
+TEST_F(ConsoleRun, helpListAndVersionMeasureNothing) {
+    EXPECT_EQ(run({"--help"}), 0);
+    ASSERT_FALSE(output.outLines.empty());
+    EXPECT_EQ(output.outLines[0], "Usage: quillory [options]");
+    output.outLines.clear();
+
+    EXPECT_EQ(run({"--list"}), 0);
+    ASSERT_EQ(output.outLines.size(), 2u + TEST_COUNT + SIZE_COUNT);
+    EXPECT_EQ(output.outLines[1], "  0  fill     Fill Memory  (default)");
+    EXPECT_EQ(output.outLines[4], "  3  memcopy  Mem Copy");
+    EXPECT_EQ(output.outLines[8], "  100   100 Mega Byte  (default)");
+    output.outLines.clear();
+
+    EXPECT_EQ(run({"--version"}), 0);
+    ASSERT_EQ(output.outLines.size(), 1u);
+    EXPECT_EQ(output.outLines[0].rfind("quillory 1.", 0), 0u) << output.outLines[0];
+    EXPECT_EQ(machine.passes, 0);
+    EXPECT_TRUE(output.errLines.empty());
+}
+
+}  // namespace
