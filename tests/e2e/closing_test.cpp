@@ -1,0 +1,39 @@
+// The other ways the user has to close the dialog (Escape is part of the
+// start-up test) end the whole program while the measurement is running.
+// Not here: Enter right after the start. Wine 8 focuses the "ESC" button
+// without making it the default push button, so Enter goes to the hidden OK.
+#include "quillory_fixture.h"
+
+namespace {
+
+enum class CloseBy { EscButton, CloseBox };
+
+struct CloseCase {
+    const char* name;
+    CloseBy by;
+};
+
+const CloseCase CLOSE_CASES[] = {
+    {"EscButton", CloseBy::EscButton},
+    {"CloseBox", CloseBy::CloseBox},
+};
+
+class ClosingTest : public QuilloryTest, public testing::WithParamInterface<CloseCase> {};
+
+}  // namespace
+
+TEST_P(ClosingTest, EndsTheProcess)
+{
+    ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
+    if (GetParam().by == CloseBy::EscButton) {
+        expectProcessEndsAfter("ESC button", [&] { app.click(app.item(IDCANCEL)); });
+    } else {
+        // What the caption's close button sends.
+        expectProcessEndsAfter("close box", [&] { app.postToMain(WM_SYSCOMMAND, SC_CLOSE, 0); });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingTest, testing::ValuesIn(CLOSE_CASES),
+                         [](const testing::TestParamInfo<CloseCase>& param) {
+                             return std::string(param.param.name);
+                         });

@@ -1,0 +1,48 @@
+#include "quillory_fixture.h"
+
+#include <cstdio>
+
+void QuilloryTest::SetUp()
+{
+    std::string error;
+    ASSERT_TRUE(app.launch(e2eConfig().exePath, error)) << error;
+    ASSERT_TRUE(app.waitForMainWindow(MAIN_TITLE, START_TIMEOUT_MS))
+        << "no visible window titled \"" << MAIN_TITLE << "\" within " << START_TIMEOUT_MS
+        << " ms; program still running: " << app.running();
+}
+
+void QuilloryTest::TearDown()
+{
+    watch.poll();
+    EXPECT_TRUE(watch.malformed().empty()) << watch.history();
+    EXPECT_TRUE(watch.inconsistent().empty())
+        << "GB figure does not match the byte figure / (1000 * 2^20)\n"
+        << watch.history();
+    if (HasFailure()) {
+        std::printf("%s\n", watch.history().c_str());
+    }
+}
+
+void QuilloryTest::expectProcessEndsAfter(const std::string& how,
+                                          const std::function<void()>& close)
+{
+    const DWORD start = GetTickCount();
+    close();
+    DWORD waited = 0;
+    const bool ended = app.waitForExit(EXIT_TIMEOUT_MS, waited);
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_TRUE(ended) << how << ": the process still runs " << elapsed << " ms later";
+    if (ended) {
+        std::printf("[ timing ] %s: process ended %lu ms later (exit code %lu)\n", how.c_str(),
+                    static_cast<unsigned long>(elapsed),
+                    static_cast<unsigned long>(app.exitCode()));
+        RecordProperty("close_ms", static_cast<int>(elapsed));
+    }
+}
+
+void QuilloryTest::pressEscape(HWND dialog)
+{
+    const HWND focus = app.focusedWindow();
+    const bool inDialog = focus != nullptr && (focus == dialog || IsChild(dialog, focus));
+    ASSERT_TRUE(app.postKey(inDialog ? focus : dialog, VK_ESCAPE));
+}

@@ -1,0 +1,47 @@
+// Follows the result line of a running dialog: every distinct text it shows
+// is kept, so a failing check can say what the user saw, in order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_driver.h"
+#include "result_line.h"
+
+class ResultWatch {
+public:
+    ResultWatch(const AppDriver& app, std::string separator);
+
+    // Reads the line once; returns true when it changed since the last read.
+    bool poll();
+
+    // The next result line written after this call.
+    std::optional<ResultLine> waitForNextLine(DWORD timeoutMs);
+    // The first line with this cycle number, including the one shown now.
+    std::optional<ResultLine> waitForLoop(int loop, DWORD timeoutMs);
+    bool waitForText(const std::string& text, DWORD timeoutMs);
+    // True when the text stays as it is for the whole time.
+    bool staysFor(DWORD ms);
+
+    // Marks the history now; linesSince(mark) gives the result lines read after it.
+    std::size_t mark() const { return seen_.size(); }
+    std::vector<ResultLine> linesSince(std::size_t mark) const;
+
+    const std::string& current() const { return current_; }
+    // Texts that were neither empty, "Pause" nor a well-formed result line.
+    const std::vector<std::string>& malformed() const { return malformed_; }
+    // Result lines whose GB and byte figures disagree.
+    const std::vector<std::string>& inconsistent() const { return inconsistent_; }
+    std::string history() const;
+
+private:
+    const AppDriver& app_;
+    std::string separator_;
+    std::string current_;
+    bool read_ = false;
+    std::optional<ResultLine> currentLine_;
+    std::vector<std::string> seen_;
+    std::vector<std::string> malformed_;
+    std::vector<std::string> inconsistent_;
+};
