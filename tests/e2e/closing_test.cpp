@@ -18,6 +18,11 @@ const CloseCase CLOSE_CASES[] = {
     {"CloseBox", CloseBy::CloseBox},
 };
 
+void PrintTo(const CloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ClosingTest : public QuilloryTest, public testing::WithParamInterface<CloseCase> {};
 
 }  // namespace

@@ -14,10 +14,10 @@ void QuilloryTest::SetUp()
 void QuilloryTest::TearDown()
 {
     watch.poll();
-    EXPECT_TRUE(watch.malformed().empty()) << watch.history();
+    EXPECT_TRUE(watch.malformed().empty()) << "a text that is no result line showed";
     EXPECT_TRUE(watch.inconsistent().empty())
-        << "GB figure does not match the byte figure / (1000 * 2^20)\n"
-        << watch.history();
+        << "a GB figure does not match its byte figure / (1000 * 2^20)";
+    EXPECT_FALSE(watch.clearedAfterAResult()) << "the result line was cleared";
     if (HasFailure()) {
         std::printf("%s\n", watch.history().c_str());
     }

@@ -28,6 +28,8 @@ bool ResultWatch::poll()
     current_ = std::move(text);
     seen_.push_back(current_);
     currentLine_ = parseResultLine(current_, separator_);
+    cleared_ = cleared_ || (shownAResult_ && current_.empty());
+    shownAResult_ = shownAResult_ || currentLine_.has_value();
     if (currentLine_) {
         if (!figuresAgree(*currentLine_)) {
             inconsistent_.push_back(current_);

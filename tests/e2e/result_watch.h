@@ -31,6 +31,8 @@ public:
     const std::string& current() const { return current_; }
     // Texts that were neither empty, "Pause" nor a well-formed result line.
     const std::vector<std::string>& malformed() const { return malformed_; }
+    // True when the line went empty after a result had been shown.
+    bool clearedAfterAResult() const { return cleared_; }
     // Result lines whose GB and byte figures disagree.
     const std::vector<std::string>& inconsistent() const { return inconsistent_; }
     std::string history() const;
@@ -40,6 +42,8 @@ private:
     std::string separator_;
     std::string current_;
     bool read_ = false;
+    bool shownAResult_ = false;
+    bool cleared_ = false;
     std::optional<ResultLine> currentLine_;
     std::vector<std::string> seen_;
     std::vector<std::string> malformed_;
