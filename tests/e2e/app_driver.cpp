@@ -77,16 +77,16 @@ bool waitUntil(DWORD timeoutMs, const std::function<bool()>& done)
 
 AppDriver::~AppDriver()
 {
-    if (process_.hProcess == nullptr) {
+    if (processInfo.hProcess == nullptr) {
         return;
     }
     // A failed test leaves the program open; do not let it outlive the test.
     if (running()) {
-        TerminateProcess(process_.hProcess, 1);
-        WaitForSingleObject(process_.hProcess, SEND_TIMEOUT_MS);
+        TerminateProcess(processInfo.hProcess, 1);
+        WaitForSingleObject(processInfo.hProcess, SEND_TIMEOUT_MS);
     }
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    CloseHandle(processInfo.hThread);
+    CloseHandle(processInfo.hProcess);
 }
 
 bool AppDriver::launch(const std::string& exePath, std::string& error)
@@ -95,7 +95,7 @@ bool AppDriver::launch(const std::string& exePath, std::string& error)
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process_)) {
+                        nullptr, &startup, &processInfo)) {
         error = "CreateProcessA(" + commandLine + ") failed, error " +
                 std::to_string(GetLastError());
         return false;
@@ -105,7 +105,7 @@ bool AppDriver::launch(const std::string& exePath, std::string& error)
 
 bool AppDriver::waitForMainWindow(const std::string& title, DWORD timeoutMs)
 {
-    WindowSearch search{process_.dwProcessId, &title, nullptr};
+    WindowSearch search{processInfo.dwProcessId, &title, nullptr};
     const bool found = waitUntil(timeoutMs, [&] {
         EnumWindows(matchMainWindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr || !running();
@@ -113,14 +113,14 @@ bool AppDriver::waitForMainWindow(const std::string& title, DWORD timeoutMs)
     if (!found || search.found == nullptr) {
         return false;
     }
-    main_ = search.found;
-    uiThread_ = GetWindowThreadProcessId(main_, nullptr);
+    mainHandle = search.found;
+    uiThreadId = GetWindowThreadProcessId(mainHandle, nullptr);
     return true;
 }
 
 HWND AppDriver::item(int id) const
 {
-    return GetDlgItem(main_, id);
+    return GetDlgItem(mainHandle, id);
 }
 
 LRESULT AppDriver::send(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool& ok) const
@@ -180,7 +180,7 @@ bool AppDriver::selectComboItem(int id, int index) const
     if (!ok || now != index) {
         return false;
     }
-    send(main_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(item(id)),
+    send(mainHandle, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(item(id)),
          ok);
     return ok;
 }
@@ -202,7 +202,7 @@ HWND AppDriver::focusedWindow() const
 {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(uiThread_, &info)) {
+    if (!GetGUIThreadInfo(uiThreadId, &info)) {
         return nullptr;
     }
     return info.hwndFocus;
@@ -218,26 +218,26 @@ bool AppDriver::postKey(HWND window, WORD key) const
 
 bool AppDriver::postToMain(UINT msg, WPARAM wParam, LPARAM lParam) const
 {
-    return PostMessageA(main_, msg, wParam, lParam) != 0;
+    return PostMessageA(mainHandle, msg, wParam, lParam) != 0;
 }
 
 HWND AppDriver::findThreadWindow(const std::wstring& caption) const
 {
     CaptionSearch search{&caption, nullptr};
-    EnumThreadWindows(uiThread_, matchCaption, reinterpret_cast<LPARAM>(&search));
+    EnumThreadWindows(uiThreadId, matchCaption, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
 bool AppDriver::running() const
 {
-    return process_.hProcess != nullptr &&
-           WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+    return processInfo.hProcess != nullptr &&
+           WaitForSingleObject(processInfo.hProcess, 0) == WAIT_TIMEOUT;
 }
 
 bool AppDriver::waitForExit(DWORD timeoutMs, DWORD& elapsedMs) const
 {
     const DWORD start = GetTickCount();
-    const bool ended = WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0;
+    const bool ended = WaitForSingleObject(processInfo.hProcess, timeoutMs) == WAIT_OBJECT_0;
     elapsedMs = GetTickCount() - start;
     return ended;
 }
@@ -245,6 +245,6 @@ bool AppDriver::waitForExit(DWORD timeoutMs, DWORD& elapsedMs) const
 DWORD AppDriver::exitCode() const
 {
     DWORD code = 0;
-    GetExitCodeProcess(process_.hProcess, &code);
+    GetExitCodeProcess(processInfo.hProcess, &code);
     return code;
 }

@@ -24,8 +24,8 @@ public:
     // The visible top-level window of our process with this exact title.
     bool waitForMainWindow(const std::string& title, DWORD timeoutMs);
 
-    HWND mainWindow() const { return main_; }
-    DWORD uiThread() const { return uiThread_; }
+    HWND mainWindow() const { return mainHandle; }
+    DWORD uiThread() const { return uiThreadId; }
     HWND item(int id) const;
 
     std::string text(HWND window) const;
@@ -54,7 +54,7 @@ public:
 private:
     LRESULT send(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool& ok) const;
 
-    PROCESS_INFORMATION process_{};
-    HWND main_ = nullptr;
-    DWORD uiThread_ = 0;
+    PROCESS_INFORMATION processInfo{};
+    HWND mainHandle = nullptr;
+    DWORD uiThreadId = 0;
 };

@@ -8,34 +8,34 @@ constexpr int IDC_RESULT = 1000;
 
 }  // namespace
 
-ResultWatch::ResultWatch(const AppDriver& app, std::string separator)
-    : app_(app), separator_(std::move(separator))
+ResultWatch::ResultWatch(const AppDriver& driver, std::string thousandsSeparator)
+    : app(driver), separator(std::move(thousandsSeparator))
 {
 }
 
 bool ResultWatch::poll()
 {
     // What a window says while it is being destroyed is not what anyone saw.
-    const HWND result = app_.item(IDC_RESULT);
-    if (result == nullptr || !app_.running()) {
+    const HWND result = app.item(IDC_RESULT);
+    if (result == nullptr || !app.running()) {
         return false;
     }
-    std::string text = app_.text(result);
-    if (!IsWindow(result) || !app_.running() || (read_ && text == current_)) {
+    std::string text = app.text(result);
+    if (!IsWindow(result) || !app.running() || (readOnce && text == shownText)) {
         return false;
     }
-    read_ = true;
-    current_ = std::move(text);
-    seen_.push_back(current_);
-    currentLine_ = parseResultLine(current_, separator_);
-    cleared_ = cleared_ || (shownAResult_ && current_.empty());
-    shownAResult_ = shownAResult_ || currentLine_.has_value();
-    if (currentLine_) {
-        if (!figuresAgree(*currentLine_)) {
-            inconsistent_.push_back(current_);
+    readOnce = true;
+    shownText = std::move(text);
+    seen.push_back(shownText);
+    shownLine = parseResultLine(shownText, separator);
+    cleared = cleared || (shownAResult && shownText.empty());
+    shownAResult = shownAResult || shownLine.has_value();
+    if (shownLine) {
+        if (!figuresAgree(*shownLine)) {
+            inconsistentTexts.push_back(shownText);
         }
-    } else if (!current_.empty() && current_ != "Pause") {
-        malformed_.push_back(current_);
+    } else if (!shownText.empty() && shownText != "Pause") {
+        malformedTexts.push_back(shownText);
     }
     return true;
 }
@@ -45,8 +45,8 @@ std::optional<ResultLine> ResultWatch::waitForNextLine(DWORD timeoutMs)
     poll();
     std::optional<ResultLine> line;
     waitUntil(timeoutMs, [&] {
-        if (poll() && currentLine_) {
-            line = currentLine_;
+        if (poll() && shownLine) {
+            line = shownLine;
         }
         return line.has_value();
     });
@@ -58,8 +58,8 @@ std::optional<ResultLine> ResultWatch::waitForLoop(int loop, DWORD timeoutMs)
     std::optional<ResultLine> line;
     waitUntil(timeoutMs, [&] {
         poll();
-        if (currentLine_ && currentLine_->loop == loop) {
-            line = currentLine_;
+        if (shownLine && shownLine->loop == loop) {
+            line = shownLine;
         }
         return line.has_value();
     });
@@ -70,7 +70,7 @@ bool ResultWatch::waitForText(const std::string& text, DWORD timeoutMs)
 {
     return waitUntil(timeoutMs, [&] {
         poll();
-        return current_ == text;
+        return shownText == text;
     });
 }
 
@@ -83,8 +83,8 @@ bool ResultWatch::staysFor(DWORD ms)
 std::vector<ResultLine> ResultWatch::linesSince(std::size_t mark) const
 {
     std::vector<ResultLine> lines;
-    for (std::size_t at = mark; at < seen_.size(); ++at) {
-        if (auto line = parseResultLine(seen_[at], separator_)) {
+    for (std::size_t at = mark; at < seen.size(); ++at) {
+        if (auto line = parseResultLine(seen[at], separator)) {
             lines.push_back(*line);
         }
     }
@@ -94,7 +94,7 @@ std::vector<ResultLine> ResultWatch::linesSince(std::size_t mark) const
 std::string ResultWatch::history() const
 {
     std::string out = "result line showed, in order:";
-    for (const std::string& text : seen_) {
+    for (const std::string& text : seen) {
         out += "\n  \"" + text + "\"";
     }
     return out;

@@ -11,7 +11,7 @@
 
 class ResultWatch {
 public:
-    ResultWatch(const AppDriver& app, std::string separator);
+    ResultWatch(const AppDriver& driver, std::string thousandsSeparator);
 
     // Reads the line once; returns true when it changed since the last read.
     bool poll();
@@ -25,27 +25,27 @@ public:
     bool staysFor(DWORD ms);
 
     // Marks the history now; linesSince(mark) gives the result lines read after it.
-    std::size_t mark() const { return seen_.size(); }
+    std::size_t mark() const { return seen.size(); }
     std::vector<ResultLine> linesSince(std::size_t mark) const;
 
-    const std::string& current() const { return current_; }
+    const std::string& current() const { return shownText; }
     // Texts that were neither empty, "Pause" nor a well-formed result line.
-    const std::vector<std::string>& malformed() const { return malformed_; }
+    const std::vector<std::string>& malformed() const { return malformedTexts; }
     // True when the line went empty after a result had been shown.
-    bool clearedAfterAResult() const { return cleared_; }
+    bool clearedAfterAResult() const { return cleared; }
     // Result lines whose GB and byte figures disagree.
-    const std::vector<std::string>& inconsistent() const { return inconsistent_; }
+    const std::vector<std::string>& inconsistent() const { return inconsistentTexts; }
     std::string history() const;
 
 private:
-    const AppDriver& app_;
-    std::string separator_;
-    std::string current_;
-    bool read_ = false;
-    bool shownAResult_ = false;
-    bool cleared_ = false;
-    std::optional<ResultLine> currentLine_;
-    std::vector<std::string> seen_;
-    std::vector<std::string> malformed_;
-    std::vector<std::string> inconsistent_;
+    const AppDriver& app;
+    std::string separator;
+    std::string shownText;
+    bool readOnce = false;
+    bool shownAResult = false;
+    bool cleared = false;
+    std::optional<ResultLine> shownLine;
+    std::vector<std::string> seen;
+    std::vector<std::string> malformedTexts;
+    std::vector<std::string> inconsistentTexts;
 };
