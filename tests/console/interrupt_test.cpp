@@ -27,6 +27,10 @@ TEST(Interrupt, ctrlCClearsRunFlagAndIsRemembered) {
     runFlag = 1;
     ASSERT_TRUE(installInterruptHandler());
 #ifdef _WIN32
+    // Started from a pipe, the program shares no console that takes events;
+    // a console of its own does.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
 #else
     ASSERT_EQ(raise(SIGINT), 0);

@@ -7,9 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
+
+#include "run_output_check.h"
 
 namespace {
 
@@ -74,19 +75,7 @@ TEST(SigintRun, stopsWithASummaryAndCode130) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 130);
 
-    ASSERT_GE(lines.size(), 2u);
-    const std::regex resultLine(
-        R"(Fill Memory : [0-9]+\.[0-9]{2} GB / sec\. \([0-9,.' ]+ Byte / sec\. \)  / measuring loop:([0-9]+))");
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(lines[i], m, resultLine)) << lines[i];
-        EXPECT_EQ(m[1], std::to_string(i + 1));
-    }
-    const std::size_t cycles = lines.size() - 1;
-    const std::regex summary("Summary: Fill Memory on 100 Mega Byte, " + std::to_string(cycles) +
-                             (cycles == 1 ? " cycle" : " cycles") +
-                             R"(: min [0-9.]+, median [0-9.]+, max [0-9.]+ GB / sec\.)");
-    EXPECT_TRUE(std::regex_match(lines.back(), summary)) << lines.back();
+    expectCyclesThenSummary(lines, "Fill Memory", "100 Mega Byte");
 }
 
 }  // namespace
