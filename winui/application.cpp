@@ -1,6 +1,7 @@
 #include "winui/application.h"
 
 #include <commctrl.h>
+#include <mbctype.h>
 
 #include "winui/window.h"
 
@@ -32,6 +33,8 @@ Application* Application::current()
 int Application::run(HINSTANCE instance)
 {
     theInstance = instance;
+    // Multibyte string searches follow the system's ANSI code page.
+    _setmbcp(_MB_CP_ANSI);
     initCommonControls();
     if (!startInstance())
         return 0;

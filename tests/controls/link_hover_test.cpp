@@ -1,0 +1,154 @@
+#include "link_fixture.h"
+
+#include <cstdlib>
+
+namespace {
+
+TEST_F(LinkTest, ColoursFollowHoverThenVisitedThenLink)
+{
+    TestLink link(fake);
+    ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
+    const Colouring idle = colouring(link);
+    EXPECT_EQ(idle.text, link.linkColour);
+    EXPECT_EQ(idle.backgroundMode, TRANSPARENT);
+    EXPECT_EQ(idle.brush, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+
+    link.setVisited(true);
+    EXPECT_EQ(colouring(link).text, link.visitedColour);
+    link.hovering = TRUE;
+    EXPECT_EQ(colouring(link).text, link.hoverColour);
+}
+
+TEST_F(LinkTest, PointerOverTheLabelGivesHoverColourAndUnderline)
+{
+    TestLink link(fake);
+    ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
+    hover(link);
+    EXPECT_TRUE(link.hovering);
+    EXPECT_EQ(colouring(link).text, link.hoverColour);
+    EXPECT_EQ(currentFont(link), link.underlineFont.handle());
+
+    // The polling timer leaves it alone while the pointer stays on it.
+    pump(350);
+    EXPECT_TRUE(link.hovering);
+    EXPECT_EQ(currentFont(link), link.underlineFont.handle());
+
+    ASSERT_TRUE(leave(link));
+    EXPECT_EQ(colouring(link).text, link.linkColour);
+    EXPECT_EQ(currentFont(link), link.standardFont.handle());
+    EXPECT_FALSE(KillTimer(link.hwnd(), LINK_TIMER_ID));  // stopped when the pointer left
+}
+
+struct UnderlineCase {
+    int mode;
+    bool idleUnderlined;
+    bool hoverUnderlined;
+    bool afterUnderlined;
+};
+
+class LinkUnderlineTest : public LinkTest, public ::testing::WithParamInterface<UnderlineCase> {};
+
+TEST_P(LinkUnderlineTest, ModeDecidesTheFontThroughAHover)
+{
+    const UnderlineCase& c = GetParam();
+    TestLink link(fake);
+    ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
+    link.setUnderlineMode(c.mode);
+    EXPECT_EQ(link.underlineMode, c.mode);
+    auto expected = [&](bool underlined) {
+        return underlined ? link.underlineFont.handle() : link.standardFont.handle();
+    };
+    EXPECT_EQ(currentFont(link), expected(c.idleUnderlined));
+    hover(link);
+    EXPECT_EQ(currentFont(link), expected(c.hoverUnderlined));
+    ASSERT_TRUE(leave(link));
+    EXPECT_EQ(currentFont(link), expected(c.afterUnderlined));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LinkUnderlineTest,
+    ::testing::Values(UnderlineCase{1, true, true, true}, UnderlineCase{0, false, false, false}),
+    [](const auto& test) {
+        return test.param.mode == 1 ? std::string("Always") : std::string("Never");
+    });
+
+TEST_F(LinkTest, SameUnderlineModeChangesNothing)
+{
+    TestLink link(fake);
+    ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
+    link.setUnderlineMode(-1);
+    EXPECT_EQ(currentFont(link), dialogFont);
+}
+
+TEST_F(LinkTest, CursorIsTheHand)
+{
+    TestLink link(fake);
+    ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
+    ASSERT_NE(link.linkCursor, nullptr);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    const LRESULT handled = SendMessageA(link.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(link.hwnd()),
+                                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(handled, TRUE);
+    EXPECT_EQ(GetCursor(), link.linkCursor);
+
+    // A second load keeps the copy it has.
+    const HCURSOR first = link.linkCursor;
+    link.loadLinkCursor();
+    EXPECT_EQ(link.linkCursor, first);
+}
+
+TEST_F(LinkTest, WithoutACursorTheMessageIsNotHandled)
+{
+    TestLink link(fake);
+    ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
+    link.linkCursor = nullptr;
+    EXPECT_EQ(SendMessageA(link.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(link.hwnd()),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              FALSE);
+}
+
+TEST_F(LinkTest, BackgroundIsFilledWithTheButtonFace)
+{
+    TestLink link(fake);
+    ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 40);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    const RECT all{0, 0, 400, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+
+    EXPECT_EQ(SendMessageA(link.hwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), TRUE);
+    const RECT client = link.clientRect();
+    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc, client.right - 1, client.bottom - 1), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc, client.right + 1, 0), RGB(0, 0, 0));  // only the client area
+
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+// Not part of the suite: keeps the dialog up with the first link hovered, for
+// a screenshot. Run with --gtest_also_run_disabled_tests and
+// --gtest_filter=*HoldHovered*; LINK_HOLD_MS sets how long (default 6000).
+TEST_F(LinkTest, DISABLED_HoldHoveredForAScreenshot)
+{
+    TestLink left(fake);
+    TestLink centre(fake);
+    TestLink right(fake);
+    TestLink image(fake);
+    TestLink bordered(fake);
+    ASSERT_TRUE(left.attach(dialog.hwnd(), IDC_LEFT));
+    ASSERT_TRUE(centre.attach(dialog.hwnd(), IDC_CENTRE));
+    ASSERT_TRUE(right.attach(dialog.hwnd(), IDC_RIGHT));
+    ASSERT_TRUE(image.attach(dialog.hwnd(), IDC_CENTRE_IMAGE));
+    ASSERT_TRUE(bordered.attach(dialog.hwnd(), IDC_BORDERED));
+    right.setVisited(true);
+    hover(left);
+    const char* hold = std::getenv("LINK_HOLD_MS");
+    pump(hold != nullptr ? static_cast<DWORD>(std::atoi(hold)) : 6000);
+    EXPECT_TRUE(left.hovering);
+}
+
+}  // namespace
