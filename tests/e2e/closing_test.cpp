@@ -6,7 +6,7 @@
 
 namespace {
 
-enum class CloseBy { EscButton, CloseBox };
+enum class CloseBy { EscButton, CloseBox, EscapeWhilePaused };
 
 struct CloseCase {
     const char* name;
@@ -16,6 +16,7 @@ struct CloseCase {
 const CloseCase CLOSE_CASES[] = {
     {"EscButton", CloseBy::EscButton},
     {"CloseBox", CloseBy::CloseBox},
+    {"EscapeWhilePaused", CloseBy::EscapeWhilePaused},
 };
 
 void PrintTo(const CloseCase& c, std::ostream* out)
@@ -30,11 +31,21 @@ class ClosingTest : public QuilloryTest, public testing::WithParamInterface<Clos
 TEST_P(ClosingTest, EndsTheProcess)
 {
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
-    if (GetParam().by == CloseBy::EscButton) {
+    switch (GetParam().by) {
+    case CloseBy::EscButton:
         expectProcessEndsAfter("ESC button", [&] { app.click(app.item(IDCANCEL)); });
-    } else {
+        break;
+    case CloseBy::CloseBox:
         // What the caption's close button sends.
         expectProcessEndsAfter("close box", [&] { app.postToMain(WM_SYSCOMMAND, SC_CLOSE, 0); });
+        break;
+    case CloseBy::EscapeWhilePaused:
+        // The worker then sits in its pause wait, not in a measuring cycle.
+        ASSERT_TRUE(app.click(app.item(IDC_PAUSE)));
+        ASSERT_TRUE(watch.waitForText("Pause", LINE_TIMEOUT_MS)) << watch.history();
+        expectProcessEndsAfter("Escape while paused",
+                               [&] { pressEscape(app.mainWindow()); });
+        break;
     }
 }
 
