@@ -129,26 +129,47 @@ TEST_F(LinkTest, BackgroundIsFilledWithTheButtonFace)
     DeleteDC(dc);
 }
 
-// Not part of the suite: keeps the dialog up with the first link hovered, for
-// a screenshot. Run with --gtest_also_run_disabled_tests and
+// Binds its labels during initialisation, before it is first shown, as the
+// program's dialogs do.
+class ShowcaseDialog : public winui::Dialog {
+public:
+    explicit ShowcaseDialog(LinkSystem& system)
+        : Dialog(IDD_LINK_TEST), left(system), centre(system), right(system), image(system), bordered(system)
+    {
+    }
+    TestLink left;
+    TestLink centre;
+    TestLink right;
+    TestLink image;
+    TestLink bordered;
+
+protected:
+    BOOL onInitDialog() override
+    {
+        left.attach(hwnd(), IDC_LEFT);
+        centre.attach(hwnd(), IDC_CENTRE);
+        right.attach(hwnd(), IDC_RIGHT);
+        image.attach(hwnd(), IDC_CENTRE_IMAGE);
+        bordered.attach(hwnd(), IDC_BORDERED);
+        right.setVisited(true);
+        return TRUE;
+    }
+};
+
+// Not part of the suite: keeps a dialog up with its first link hovered, for a
+// screenshot. Run with --gtest_also_run_disabled_tests and
 // --gtest_filter=*HoldHovered*; LINK_HOLD_MS sets how long (default 6000).
 TEST_F(LinkTest, DISABLED_HoldHoveredForAScreenshot)
 {
-    TestLink left(fake);
-    TestLink centre(fake);
-    TestLink right(fake);
-    TestLink image(fake);
-    TestLink bordered(fake);
-    ASSERT_TRUE(left.attach(dialog.hwnd(), IDC_LEFT));
-    ASSERT_TRUE(centre.attach(dialog.hwnd(), IDC_CENTRE));
-    ASSERT_TRUE(right.attach(dialog.hwnd(), IDC_RIGHT));
-    ASSERT_TRUE(image.attach(dialog.hwnd(), IDC_CENTRE_IMAGE));
-    ASSERT_TRUE(bordered.attach(dialog.hwnd(), IDC_BORDERED));
-    right.setVisited(true);
-    hover(left);
+    dialog.destroy();
+    ShowcaseDialog showcase(fake);
+    ASSERT_TRUE(showcase.createModeless());
+    SetForegroundWindow(showcase.hwnd());
+    pump();
+    hover(showcase.left);
     const char* hold = std::getenv("LINK_HOLD_MS");
     pump(hold != nullptr ? static_cast<DWORD>(std::atoi(hold)) : 6000);
-    EXPECT_TRUE(left.hovering);
+    EXPECT_TRUE(showcase.left.hovering);
 }
 
 }  // namespace
