@@ -131,10 +131,31 @@ void LinkTest::hover(LinkLabel& link)
     RECT rect{};
     GetWindowRect(link.hwnd(), &rect);
     const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    SetCursorPos(centre.x, centre.y);
+    EXPECT_TRUE(moveCursor(centre));
     const POINT client = link.screenToClient(centre);
     SendMessageA(link.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
     pump();
+}
+
+bool LinkTest::moveCursor(POINT point)
+{
+    // The position that messages carry (GetMessagePos) is the one that counts:
+    // a message posted after the move must carry it.
+    const DWORD start = GetTickCount();
+    do {
+        SetCursorPos(point.x, point.y);
+        PostMessageA(dialog.hwnd(), WM_NULL, 0, 0);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            const bool probe = msg.hwnd == dialog.hwnd() && msg.message == WM_NULL;
+            if (probe && msg.pt.x == point.x && msg.pt.y == point.y)
+                return true;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (GetTickCount() - start < 2000);
+    return false;
 }
 
 bool LinkTest::leave(const TestLink& link)

@@ -90,6 +90,9 @@ protected:
     // Pumps until `done` holds or about two seconds have passed.
     bool pumpUntil(const std::function<bool()>& done);
 
+    // Moves the pointer; false when messages did not come to carry the new
+    // position within the pump's limit.
+    bool moveCursor(POINT point);
     void hover(LinkLabel& link);  // pointer onto the label, and the move it causes
     // Pointer far from the label until its timer has ended the hover; false
     // when that did not happen within the pump's limit.
