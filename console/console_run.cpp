@@ -8,6 +8,13 @@
 
 namespace {
 
+// Summaries and the table: beside the lines in text, on standard error when
+// standard output carries json or csv records.
+void report(OutputFormat format, ConsoleOutput& output, const std::string& line) {
+    if (format == OutputFormat::Text) output.out(line);
+    else output.err(line);
+}
+
 struct SelectionOutcome {
     std::vector<double> gigabytes;
     bool buffersFailed = false;
@@ -24,11 +31,8 @@ SelectionOutcome measureSelection(const CliOptions& options, int testIndex, int 
     if (!interruptRequested()) runMeasurementLoop(panel, env, runFlag);
 
     SelectionOutcome outcome{panel.gigabytes(), panel.buffersFailed()};
-    if (!outcome.buffersFailed) {
-        const std::string line = summaryLine(testIndex, sizeIndex, statsOf(outcome.gigabytes));
-        if (options.format == OutputFormat::Text) output.out(line);
-        else output.err(line);
-    }
+    if (!outcome.buffersFailed)
+        report(options.format, output, summaryLine(testIndex, sizeIndex, statsOf(outcome.gigabytes)));
     return outcome;
 }
 
@@ -54,10 +58,8 @@ int runMeasurement(const CliOptions& options, WorkerEnvironment& env, ConsoleOut
             anyFailed = anyFailed || outcome.buffersFailed;
         }
     }
-    for (const std::string& line : medianTableLines(table, options.cycles)) {
-        if (options.format == OutputFormat::Text) output.out(line);
-        else output.err(line);
-    }
+    for (const std::string& line : medianTableLines(table, options.cycles))
+        report(options.format, output, line);
     if (interruptRequested()) return EXIT_INTERRUPTED;
     return anyFailed ? EXIT_NO_MEMORY : 0;
 }
