@@ -20,3 +20,13 @@ function(quillory_add_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
   endif()
 endfunction()
+
+# quillory_set_locale(TEST LOCALE): runs TEST with LC_ALL=LOCALE.UTF-8.
+# Wine keeps the user locale in the prefix's registry and rewrites it when a
+# program starts under another LC_ALL, so there such a test runs alone.
+function(quillory_set_locale test locale)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "LC_ALL=${locale}.UTF-8")
+  if(CMAKE_CROSSCOMPILING)
+    set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()

@@ -26,16 +26,6 @@ std::string padRight(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-double gigabytesPerSecond(const CycleTally& tally) {
-    const double r = static_cast<double>(tally.totalBytes) / (tally.elapsedMs * 1024.0);
-    return r / 1024;
-}
-
-std::uint64_t bytesPerSecond(const CycleTally& tally) {
-    const double r = static_cast<double>(tally.totalBytes) / (tally.elapsedMs * 1024.0);
-    return static_cast<std::uint64_t>(r * 1024 * 1000);
-}
-
 std::string twoDecimals(double value) {
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;

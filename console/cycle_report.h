@@ -7,11 +7,7 @@
 #include <vector>
 
 #include "cycle_tally.h"
-
-// The two figures of the result line, computed the way the result line does,
-// so that a record and its text line always agree.
-double gigabytesPerSecond(const CycleTally& tally);
-std::uint64_t bytesPerSecond(const CycleTally& tally);
+#include "measurement_worker.h"  // the figures, computed as the result line does
 
 // One cycle as a json object on one line / as a csv row; plain digits.
 std::string jsonRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);

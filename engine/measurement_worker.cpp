@@ -80,15 +80,29 @@ int workersRunning = 0;
 
 }  // namespace
 
-std::string composeResultLine(const CycleTally& tally, int cycleCount, LocaleSource& locale) {
-    const double r = static_cast<double>(tally.totalBytes) / (tally.elapsedMs * 1024.0);
-    const auto bytesPerSecond = static_cast<std::uint64_t>(r * 1024 * 1000);
+namespace {
 
+// Kilobytes per millisecond, in double precision like all tally arithmetic.
+double throughput(const CycleTally& tally) {
+    return static_cast<double>(tally.totalBytes) / (tally.elapsedMs * 1024.0);
+}
+
+}  // namespace
+
+double gigabytesPerSecond(const CycleTally& tally) { return throughput(tally) / 1024; }
+
+std::uint64_t bytesPerSecond(const CycleTally& tally) {
+    return static_cast<std::uint64_t>(throughput(tally) * 1024 * 1000);
+}
+
+std::string composeResultLine(const CycleTally& tally, int cycleCount, LocaleSource& locale) {
     // Always a point as decimal mark, whatever the process locale says.
     char gb[64];
-    const auto end = std::to_chars(gb, gb + sizeof gb, r / 1024, std::chars_format::fixed, 2).ptr;
+    const auto end =
+        std::to_chars(gb, gb + sizeof gb, gigabytesPerSecond(tally), std::chars_format::fixed, 2).ptr;
 
-    return std::string(gb, end) + " GB / sec. (" + formatUInt64Grouped(bytesPerSecond, 0, true, locale) +
+    return std::string(gb, end) + " GB / sec. (" +
+           formatUInt64Grouped(bytesPerSecond(tally), 0, true, locale) +
            " Byte / sec. )  / measuring loop:" + std::to_string(cycleCount);
 }
 

@@ -17,6 +17,11 @@ constexpr unsigned WORKER_EXIT_CODE = 1245;
 // Set to 1 by startWorker; the worker ends at its next check after it is 0.
 extern std::atomic<int> runFlag;
 
+// A cycle's figures: binary gigabytes per second (bytes per millisecond over
+// 2^20), and bytes per second truncated to a whole number.
+double gigabytesPerSecond(const CycleTally& tally);
+std::uint64_t bytesPerSecond(const CycleTally& tally);
+
 // "10.00 GB / sec. (10,485,760,000 Byte / sec. )  / measuring loop:1"
 std::string composeResultLine(const CycleTally& tally, int cycleCount,
                               LocaleSource& locale = userLocale());
