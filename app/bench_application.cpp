@@ -1,0 +1,21 @@
+#include "bench_application.h"
+
+#include "bench_dialog.h"
+
+bool BenchApplication::startInstance()
+{
+    // No ActiveX controls are hosted here, so there is no container support to enable.
+    // The three-dimensional look is the manifest's: common controls version 6,
+    // whose classes Application::run has registered before this call.
+    BenchDialog dialog;
+    setMainWindow(&dialog);
+    dialog.runModal();
+    setMainWindow(nullptr);
+    // The window is gone, but the worker may still be finishing a cycle
+    // against this object.
+    if (!dialog.finishWorker()) {
+        // It did not return in time: end the process before the object goes.
+        ExitProcess(0);
+    }
+    return false;
+}

@@ -1,0 +1,168 @@
+#include "bench_dialog.h"
+
+#include <iterator>
+
+#include "catalogue.h"
+#include "info_dialog.h"
+#include "measurement_worker.h"
+#include "resource.h"
+#include "site.h"
+#include "winui/application.h"
+#include "worker_shutdown.h"
+
+static_assert(IDM_INFO % 16 == 0 && IDM_INFO < 0xF000,
+              "system menu commands of our own are multiples of 16 below SC_SIZE");
+
+const winui::MessageEntry BenchDialog::ENTRIES[] = {
+    winui::messageEntry<&BenchDialog::onSysCommand>(WM_SYSCOMMAND),
+    winui::messageEntry<&BenchDialog::onPaint>(WM_PAINT),
+    winui::messageEntry<&BenchDialog::onQueryDragIcon>(WM_QUERYDRAGICON),
+};
+const winui::MessageMap BenchDialog::MAP = {&Dialog::MAP, ENTRIES, std::size(ENTRIES)};
+
+BenchDialog::BenchDialog(HWND parent, LanguageSource languageSource)
+    : Dialog(IDD_MAIN, parent),
+      appIcon(LoadIconA(winui::instanceHandle(), MAKEINTRESOURCEA(IDI_APP))),
+      language(languageSource)
+{
+}
+
+BenchDialog::~BenchDialog()
+{
+    // Normally done already; a worker must never outlive the panel it reads.
+    finishWorker();
+}
+
+bool BenchDialog::finishWorker()
+{
+    if (!workerStarted)
+        return true;
+    if (!stopWorkerServingMessages())
+        return false;
+    workerStarted = false;
+    return true;
+}
+
+BOOL BenchDialog::onInitDialog()
+{
+    HWND self = hwnd();
+    testLabel.attach(self, IDC_TEST_LABEL);
+    credit.attach(self, IDC_CREDIT);
+    link.attach(self, IDC_LINK);  // the link's set-up still sees the template text
+    pauseBox.attach(self, IDC_PAUSE);
+    testCombo.attach(self, IDC_TEST_COMBO);
+    sizeCombo.attach(self, IDC_SIZE_COMBO);
+
+    fillLists();
+
+    link.setText(linkText());
+    link.setTarget(PRODUCT_PAGE);
+    credit.setText(creditText(language()));
+    setText(std::string(MAIN_TITLE) + MAIN_TITLE_SUFFIX);
+    addInfoMenuEntry();
+    setIcon(appIcon, true);
+    setIcon(appIcon, false);
+
+    panel = {self, sizeCombo.hwnd(), testCombo.hwnd(), testLabel.hwnd(), pauseBox.hwnd()};
+    workerStarted = startWorker(*this);
+    return TRUE;
+}
+
+void BenchDialog::fillLists()
+{
+    // By position: both lists carry the sorted style, but the worker reads
+    // the catalogue's order back through the indexes.
+    for (int i = 0; i < SIZE_COUNT; ++i)
+        sizeCombo.send(CB_INSERTSTRING, static_cast<WPARAM>(i),
+                       reinterpret_cast<LPARAM>(SIZE_CHOICES[i].text));
+    sizeCombo.setCurrentSelection(DEFAULT_SIZE_INDEX);
+    for (int i = 0; i < TEST_COUNT; ++i)
+        testCombo.send(CB_INSERTSTRING, static_cast<WPARAM>(i),
+                       reinterpret_cast<LPARAM>(TEST_KINDS[i].text));
+    testCombo.setCurrentSelection(DEFAULT_TEST_INDEX);
+}
+
+void BenchDialog::addInfoMenuEntry()
+{
+    HMENU menu = GetSystemMenu(hwnd(), FALSE);
+    if (menu == nullptr)
+        return;
+    char text[128] = {};
+    if (LoadStringA(winui::instanceHandle(), IDS_INFO_MENU, text, sizeof text) <= 0)
+        return;
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, IDM_INFO, text);
+}
+
+void BenchDialog::onOk() {}
+
+void BenchDialog::onCancel()
+{
+    stopWorker();
+    if (openInfo != nullptr)
+        openInfo->endDialog(IDCANCEL);
+    Dialog::onCancel();
+}
+
+bool BenchDialog::onSysCommand(WPARAM wParam, LPARAM, LRESULT& result)
+{
+    if ((wParam & 0xFFF0) != IDM_INFO)
+        return false;
+    InfoDialog info;
+    openInfo = &info;
+    info.runModal();
+    openInfo = nullptr;
+    result = 0;
+    return true;
+}
+
+bool BenchDialog::onPaint(WPARAM, LPARAM, LRESULT& result)
+{
+    if (!IsIconic(hwnd()))
+        return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd(), &paint);
+    send(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc));
+    const RECT client = clientRect();
+    const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, appIcon);
+    EndPaint(hwnd(), &paint);
+    result = 0;
+    return true;
+}
+
+LRESULT BenchDialog::onQueryDragIcon(WPARAM, LPARAM)
+{
+    return reinterpret_cast<LRESULT>(appIcon);
+}
+
+int BenchDialog::sizeIndex()
+{
+    return static_cast<int>(SendMessageA(panel.sizeCombo, CB_GETCURSEL, 0, 0));
+}
+
+int BenchDialog::testIndex()
+{
+    return static_cast<int>(SendMessageA(panel.testCombo, CB_GETCURSEL, 0, 0));
+}
+
+std::string BenchDialog::testText()
+{
+    return winui::Window(panel.testCombo).text();
+}
+
+void BenchDialog::setTestLabel(const std::string& text)
+{
+    SetWindowTextA(panel.testLabel, text.c_str());
+}
+
+void BenchDialog::setResultText(const std::string& text)
+{
+    SetWindowTextA(GetDlgItem(panel.dialog, IDC_RESULT), text.c_str());
+}
+
+bool BenchDialog::pauseChecked()
+{
+    return SendMessageA(panel.pause, BM_GETCHECK, 0, 0) != 0;
+}

@@ -1,0 +1,196 @@
+// Closing while the worker runs: the window goes at once, the dialog object
+// outlives the worker, and the UI thread never deadlocks against a worker
+// call into it. Times are printed, not asserted: these machines are shared.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+
+#include "bench_application.h"
+#include "bench_dialog.h"
+#include "dialog_driver.h"
+#include "measurement_worker.h"
+#include "resource.h"
+
+namespace {
+
+const std::wstring MAIN_TITLE_TEXT = L"Calvora_x32";
+const std::wstring INFO_TITLE_TEXT = L"Info \u00fcber Quillory";
+
+LANGID usEnglish() { return MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US); }
+
+struct CloseTimes {
+    DWORD windowGoneMs = 0;  // from the close request until the window is gone
+    DWORD workerEndMs = 0;   // from the end of the modal run until the worker returned
+};
+
+// Runs the dialog, lets `prepare` bring it into a state, closes it with
+// `close`, and measures both steps of the end.
+CloseTimes runAndClose(const std::function<void(HWND)>& prepare, const std::function<void(HWND)>& close)
+{
+    BenchDialog dialog(nullptr, usEnglish);
+    CloseTimes times;
+    bool workerEnded = false;
+    runScripted(
+        [&] {
+            dialog.runModal();
+            const DWORD start = GetTickCount();
+            workerEnded = dialog.finishWorker();
+            times.workerEndMs = GetTickCount() - start;
+        },
+        MAIN_TITLE_TEXT,
+        [&](HWND window) {
+            ASSERT_FALSE(waitForCycle(window, 1).empty());
+            prepare(window);
+            const DWORD start = GetTickCount();
+            close(window);
+            EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
+            times.windowGoneMs = GetTickCount() - start;
+        });
+    EXPECT_TRUE(workerEnded);
+    EXPECT_TRUE(waitForWorkerEnd(0));
+    std::cout << "  window gone after " << times.windowGoneMs << " ms, worker ended "
+              << times.workerEndMs << " ms later\n";
+    return times;
+}
+
+void pressEscape(HWND window) { postKey(GetDlgItem(window, IDCANCEL), VK_ESCAPE); }
+
+void nothing(HWND) {}
+
+struct CloseWay {
+    const char* name;
+    void (*close)(HWND);
+};
+
+class ClosingBy : public ::testing::TestWithParam<CloseWay> {};
+
+TEST_P(ClosingBy, RemovesTheWindowAndEndsTheWorker)
+{
+    runAndClose(nothing, GetParam().close);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ClosingBy,
+    ::testing::Values(CloseWay{"EscapeKey", pressEscape},
+                      CloseWay{"EscButton",
+                               [](HWND w) { PostMessageA(GetDlgItem(w, IDCANCEL), BM_CLICK, 0, 0); }},
+                      CloseWay{"CloseBox", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+    [](const ::testing::TestParamInfo<CloseWay>& param) { return std::string(param.param.name); });
+
+TEST(Closing, WhilePausedEndsTheWorker)
+{
+    runAndClose(
+        [](HWND window) {
+            SendMessageA(GetDlgItem(window, IDC_PAUSE), BM_SETCHECK, BST_CHECKED, 0);
+            ASSERT_TRUE(waitUntil([&] { return itemText(window, IDC_RESULT) == "Pause"; }));
+        },
+        pressEscape);
+}
+
+TEST(Closing, DuringTheLargestSizeEndsTheWorker)
+{
+    runAndClose(
+        [](HWND window) {
+            ASSERT_FALSE(waitForCycle(window, 2).empty());
+            SendMessageA(GetDlgItem(window, IDC_SIZE_COMBO), CB_SETCURSEL, 3, 0);
+            // The first 1000 MB line, or the word that the buffers are not to be had.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    const std::string line = itemText(window, IDC_RESULT);
+                    return line.rfind("Not enough memory", 0) == 0 ||
+                           (line.size() > 2 && line.compare(line.size() - 2, 2, ":1") == 0);
+                },
+                30000));
+            std::cout << "  at 1000 MB: " << itemText(window, IDC_RESULT) << "\n";
+        },
+        pressEscape);
+}
+
+// A window of the UI thread that, on request, cancels the dialog and then
+// keeps the thread busy long enough for the worker to finish its cycle and
+// block in its next call into the dialog.
+class BusyUiThread {
+public:
+    BusyUiThread()
+    {
+        WNDCLASSA type{};
+        type.lpfnWndProc = proc;
+        type.hInstance = GetModuleHandleA(nullptr);
+        type.lpszClassName = "QuilloryTestBusy";
+        RegisterClassA(&type);
+        window = CreateWindowExA(0, type.lpszClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 type.hInstance, nullptr);
+    }
+    ~BusyUiThread() { DestroyWindow(window); }
+
+    // Called from the driver thread.
+    void cancelThenStall(HWND dialog) { PostMessageA(window, WM_APP, 0, reinterpret_cast<LPARAM>(dialog)); }
+
+    static std::atomic<bool> callWaited;
+
+private:
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept
+    {
+        if (msg != WM_APP)
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+        SendMessageA(reinterpret_cast<HWND>(lParam), WM_COMMAND, IDCANCEL, 0);
+        Sleep(1500);  // longer than one measuring cycle
+        callWaited = (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
+        return 0;
+    }
+
+    HWND window = nullptr;
+};
+
+std::atomic<bool> BusyUiThread::callWaited{false};
+
+TEST(Closing, WhileAWorkerCallWaitsOnTheUiThreadDoesNotDeadlock)
+{
+    BusyUiThread busy;
+    runAndClose(nothing, [&](HWND window) { busy.cancelThenStall(window); });
+    EXPECT_TRUE(BusyUiThread::callWaited) << "the worker was not waiting in a call when the window went";
+}
+
+class TestApplication : public BenchApplication {
+public:
+    using BenchApplication::startInstance;
+};
+
+TEST(BenchApplication, RunsTheDialogOwningTheInfoDialogAndEndsAfterEscape)
+{
+    TestApplication app;
+    bool result = true;
+    const DWORD ui = GetCurrentThreadId();
+    runScripted([&] { result = app.startInstance(); }, MAIN_TITLE_TEXT, [&](HWND window) {
+        ASSERT_FALSE(waitForCycle(window, 1).empty());
+        PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
+        HWND info = waitForThreadWindow(ui, INFO_TITLE_TEXT);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(GetWindow(info, GW_OWNER), window);
+        postKey(GetDlgItem(info, IDOK), VK_ESCAPE);
+        ASSERT_TRUE(waitUntil([&] { return !IsWindow(info); }));
+        pressEscape(window);
+        EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
+    });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(waitForWorkerEnd(0));
+}
+
+TEST(BenchApplication, CancelWhileTheInfoDialogIsOpenEndsBoth)
+{
+    TestApplication app;
+    const DWORD ui = GetCurrentThreadId();
+    runScripted([&] { app.startInstance(); }, MAIN_TITLE_TEXT, [&](HWND window) {
+        PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
+        HWND info = waitForThreadWindow(ui, INFO_TITLE_TEXT);
+        ASSERT_NE(info, nullptr);
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(waitUntil([&] { return !IsWindow(info) && !IsWindow(window); }));
+    });
+    EXPECT_TRUE(waitForWorkerEnd(0));
+}
+
+}  // namespace
