@@ -1,0 +1,60 @@
+// Brings the running Quillory.exe into the states the screenshots show:
+//   screenshot_helper wait | info | close-info | minimize | restore | close
+// "wait" returns once a result line is shown. Exit code 0 when done.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "resource.h"
+
+namespace {
+
+HWND findWindow(const wchar_t* title)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (HWND window = FindWindowW(nullptr, title))
+            return window;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+std::string resultLine(HWND window)
+{
+    char text[256] = {};
+    GetWindowTextA(GetDlgItem(window, IDC_RESULT), text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    HWND window = findWindow(L"Calvora_x32");
+    if (window == nullptr) {
+        std::puts("no main window");
+        return 1;
+    }
+    if (command == "wait") {
+        for (int i = 0; i < 300 && resultLine(window).find("measuring loop") == std::string::npos; ++i)
+            Sleep(50);
+        std::printf("%s\n", resultLine(window).c_str());
+    } else if (command == "info") {
+        PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
+        if (findWindow(L"Info \u00fcber Quillory") == nullptr)
+            return 1;
+    } else if (command == "close-info") {
+        PostMessageA(findWindow(L"Info \u00fcber Quillory"), WM_COMMAND, IDOK, 0);
+    } else if (command == "minimize" || command == "restore") {
+        PostMessageA(window, WM_SYSCOMMAND, command == "minimize" ? SC_MINIMIZE : SC_RESTORE, 0);
+    } else if (command == "close") {
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    } else {
+        std::puts("usage: screenshot_helper wait|info|close-info|minimize|restore|close");
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Screenshots of the real program under Wine, for looking at it:
+#   tests/app/screenshots.sh [build-dir] [out-dir]
+# Builds Quillory and the helper, runs them in a private Wine session and
+# writes main.png, info.png and minimized.png to out-dir.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/win32}
+out=$(realpath -m "${2:-$build/screenshots}")
+mkdir -p "$out"
+cmake --build "$build" --target Quillory app_screenshot_helper >/dev/null
+
+export QUILLORY_OWN_XVFB=1
+. scripts/wine-session.sh
+set +e  # the session's first wineserver start may report the prefix it is creating
+wine_session_start 800x400
+set -e
+shot() { import -window root -crop 800x400+0+0 +repage "$out/$1.png"; }
+helper() { wine "$build/tests/app/app_screenshot_helper.exe" "$@" </dev/null; }
+
+wine "$build/app/Quillory.exe" </dev/null >/dev/null 2>&1 &
+program=$!
+helper wait
+sleep 2.5  # a few more cycles: the line is as wide as it gets
+shot main
+helper info
+sleep 0.5
+shot info
+helper close-info
+helper minimize
+sleep 0.5
+shot minimized
+helper restore
+helper close
+wait "$program"
+echo "screenshots in $out"
