@@ -1,53 +1,16 @@
-// The main dialog opened from the real template, with the real worker
-// behind it, driven from a second thread.
+// The main dialog at work: the worker behind it, the keyboard and the
+// system menu, driven from a second thread.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <regex>
 #include <string>
 
-#include "bench_dialog.h"
-#include "dialog_driver.h"
+#include "app_fixture.h"
 #include "resource.h"
-#include "site.h"
 
 namespace {
-
-const std::wstring MAIN_TITLE_TEXT = L"Calvora_x32";
-const std::wstring INFO_TITLE_TEXT = L"Info \u00fcber Quillory";
-
-LANGID swissGerman() { return MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN_SWISS); }
-LANGID usEnglish() { return MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US); }
-
-// Counts the OK commands that reach the dialog, then lets it handle them.
-class ProbeDialog : public BenchDialog {
-public:
-    using BenchDialog::BenchDialog;
-    std::atomic<int> okCount{0};
-
-protected:
-    void onOk() override
-    {
-        ++okCount;
-        BenchDialog::onOk();
-    }
-};
-
-// Opens `dialog` modally, runs `script` against it, and afterwards waits for
-// the worker as the application does.
-void runDialog(BenchDialog& dialog, const std::function<void(HWND)>& script)
-{
-    bool workerEnded = false;
-    runScripted(
-        [&] {
-            dialog.runModal();
-            workerEnded = dialog.finishWorker();
-        },
-        MAIN_TITLE_TEXT, script);
-    EXPECT_TRUE(workerEnded);
-}
 
 HWND focusOf(DWORD thread)
 {
@@ -61,120 +24,6 @@ int cycleOf(const std::string& line)
     const std::string::size_type colon = line.rfind(':');
     return colon == std::string::npos ? -1 : std::atoi(line.c_str() + colon + 1);
 }
-
-std::string comboItem(HWND combo, int index)
-{
-    char text[128] = {};
-    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::vector<std::string> comboItems(HWND combo)
-{
-    std::vector<std::string> items;
-    const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i)
-        items.push_back(comboItem(combo, i));
-    return items;
-}
-
-TEST(BenchDialog, InitialisationFillsListsInCatalogueOrderAndSelectsDefaults)
-{
-    BenchDialog dialog(nullptr, usEnglish);
-    runDialog(dialog, [](HWND window) {
-        HWND sizes = GetDlgItem(window, IDC_SIZE_COMBO);
-        HWND tests = GetDlgItem(window, IDC_TEST_COMBO);
-        EXPECT_EQ(comboItems(sizes), (std::vector<std::string>{"1 Mega Byte", "10 Mega Byte",
-                                                                "100 Mega Byte", "1000 Mega Byte"}));
-        EXPECT_EQ(comboItems(tests), (std::vector<std::string>{"Fill Memory", "Zero Memory",
-                                                                "Copy Memory", "Mem Copy"}));
-        EXPECT_EQ(SendMessageA(sizes, CB_GETCURSEL, 0, 0), 2);
-        EXPECT_EQ(SendMessageA(tests, CB_GETCURSEL, 0, 0), 0);
-        EXPECT_EQ(windowText(sizes), "100 Mega Byte");
-        EXPECT_EQ(itemText(window, IDC_TEST_LABEL), "Fill Memory : ");
-    });
-}
-
-TEST(BenchDialog, InitialisationSetsTitleLinkIconsAndMenuEntry)
-{
-    BenchDialog dialog(nullptr, usEnglish);
-    const DWORD ui = GetCurrentThreadId();
-    runDialog(dialog, [&](HWND window) {
-        EXPECT_EQ(wideWindowText(window), L"Calvora_x32");
-
-        HWND link = GetDlgItem(window, IDC_LINK);
-        EXPECT_EQ(windowText(link), "... www.calvora.com");
-        EXPECT_EQ(toolTipText(ui, link, LINK_TOOL_ID), "https://www.calvora.com/quillory/");
-
-        HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP));
-        ASSERT_NE(icon, nullptr);
-        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_BIG, 0)), icon);
-        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, ICON_SMALL, 0)), icon);
-        EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(window, WM_QUERYDRAGICON, 0, 0)), icon);
-
-        HMENU menu = GetSystemMenu(window, FALSE);
-        ASSERT_NE(menu, nullptr);
-        const int count = GetMenuItemCount(menu);
-        ASSERT_GE(count, 2);
-        EXPECT_TRUE(GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR);
-        EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_INFO));
-        wchar_t entry[64] = {};
-        GetMenuStringW(menu, static_cast<UINT>(count - 1), entry, 64, MF_BYPOSITION);
-        EXPECT_EQ(std::wstring(entry), L"Inf&o \u00fcber Quillory...");
-
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, IDOK)));
-    });
-}
-
-TEST(CreditText, EndsWithDeForAnyGermanAndComForEveryoneElse)
-{
-    const struct {
-        LANGID language;
-        const char* ending;
-    } cases[] = {
-        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), "de"},
-        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN_SWISS), "de"},
-        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN_AUSTRIAN), "de"},
-        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN_LIECHTENSTEIN), "de"},
-        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), "com"},
-        {MAKELANGID(LANG_DUTCH, SUBLANG_DUTCH), "com"},
-        {MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH_SWISS), "com"},
-        {0x0107, "com"},  // primary language 0x107: only the low ten bits count
-        {0, "com"},
-    };
-    for (const auto& c : cases) {
-        const std::string text = creditText(c.language);
-        EXPECT_EQ(text, std::string("by Calvora, www.calvora.") + c.ending) << std::hex << c.language;
-    }
-}
-
-// The language comes in through the seam; the line must also fit its
-// right-aligned control, which wraps (and so hides) what does not.
-class CreditLine : public ::testing::TestWithParam<std::pair<BenchDialog::LanguageSource, const char*>> {};
-
-TEST_P(CreditLine, FollowsTheUserLanguageAndFitsItsControl)
-{
-    BenchDialog dialog(nullptr, GetParam().first);
-    runDialog(dialog, [&](HWND window) {
-        HWND credit = GetDlgItem(window, IDC_CREDIT);
-        EXPECT_EQ(windowText(credit), GetParam().second);
-
-        HDC dc = GetDC(credit);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(credit, WM_GETFONT, 0, 0)));
-        SIZE extent{};
-        const std::string text = windowText(credit);
-        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(dc, old);
-        ReleaseDC(credit, dc);
-        RECT client{};
-        GetClientRect(credit, &client);
-        EXPECT_LE(extent.cx, client.right) << text;
-    });
-}
-
-INSTANTIATE_TEST_SUITE_P(Languages, CreditLine,
-                         ::testing::Values(std::make_pair(&swissGerman, "by Calvora, www.calvora.de"),
-                                           std::make_pair(&usEnglish, "by Calvora, www.calvora.com")));
 
 TEST(BenchDialog, WorkerWritesResultLinesAndFollowsTheTestList)
 {

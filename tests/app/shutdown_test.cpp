@@ -8,22 +8,17 @@
 #include <atomic>
 #include <iostream>
 
+#include "app_fixture.h"
 #include "bench_application.h"
-#include "bench_dialog.h"
-#include "dialog_driver.h"
 #include "measurement_worker.h"
 #include "resource.h"
 
 namespace {
 
-const std::wstring MAIN_TITLE_TEXT = L"Calvora_x32";
-const std::wstring INFO_TITLE_TEXT = L"Info \u00fcber Quillory";
-
-LANGID usEnglish() { return MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US); }
-
 struct CloseTimes {
     DWORD windowGoneMs = 0;  // from the close request until the window is gone
     DWORD workerEndMs = 0;   // from the end of the modal run until the worker returned
+    bool workerRanOn = false;  // the worker was still running when the window had gone
 };
 
 // Runs the dialog, lets `prepare` bring it into a state, closes it with
@@ -48,6 +43,7 @@ CloseTimes runAndClose(const std::function<void(HWND)>& prepare, const std::func
             close(window);
             EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
             times.windowGoneMs = GetTickCount() - start;
+            times.workerRanOn = !waitForWorkerEnd(0);
         });
     EXPECT_TRUE(workerEnded);
     EXPECT_TRUE(waitForWorkerEnd(0));
@@ -80,14 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseWay{"CloseBox", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
     [](const ::testing::TestParamInfo<CloseWay>& param) { return std::string(param.param.name); });
 
-TEST(Closing, WhilePausedEndsTheWorker)
+TEST(Closing, WhilePausedRemovesTheWindowFirstAndThenEndsTheWorker)
 {
-    runAndClose(
+    const CloseTimes times = runAndClose(
         [](HWND window) {
             SendMessageA(GetDlgItem(window, IDC_PAUSE), BM_SETCHECK, BST_CHECKED, 0);
             ASSERT_TRUE(waitUntil([&] { return itemText(window, IDC_RESULT) == "Pause"; }));
         },
         pressEscape);
+    // "Pause" is written just before a one-second sleep that ignores the
+    // window: a close that waited for the worker first could not beat it.
+    EXPECT_TRUE(times.workerRanOn);
 }
 
 TEST(Closing, DuringTheLargestSizeEndsTheWorker)
