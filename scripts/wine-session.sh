@@ -17,6 +17,7 @@ wine_session_start() {
   local desktop=${1:-1024x600}
   QUILLORY_WINE_TMP=$(mktemp -d /tmp/quillory-wine.XXXXXX)
   export WINEPREFIX=$QUILLORY_WINE_TMP/prefix
+  mkdir -p "$WINEPREFIX"
   trap wine_session_stop EXIT
 
   if [ -z "${DISPLAY:-}" ] || [ -n "${QUILLORY_OWN_XVFB:-}" ]; then
