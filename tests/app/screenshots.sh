@@ -12,9 +12,7 @@ cmake --build "$build" --target Quillory app_screenshot_helper >/dev/null
 
 export QUILLORY_OWN_XVFB=1
 . scripts/wine-session.sh
-set +e  # the session's first wineserver start may report the prefix it is creating
 wine_session_start 800x400
-set -e
 shot() { import -window root -crop 800x400+0+0 +repage "$out/$1.png"; }
 helper() { wine "$build/tests/app/app_screenshot_helper.exe" "$@" </dev/null; }
 
