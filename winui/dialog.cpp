@@ -1,11 +1,36 @@
 #include "winui/dialog.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "winui/application.h"
 #include "winui/control.h"
 
 namespace winui {
+
+namespace {
+
+// Centres a dialog on its owner, or on the work area when it has no visible
+// owner, and keeps it inside the work area.
+void centre(HWND window)
+{
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT around = work;
+    HWND owner = GetWindow(window, GW_OWNER);
+    if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner))
+        GetWindowRect(owner, &around);
+
+    RECT self;
+    GetWindowRect(window, &self);
+    const LONG width = self.right - self.left;
+    const LONG height = self.bottom - self.top;
+    const LONG x = std::max(work.left, std::min((around.left + around.right - width) / 2, work.right - width));
+    const LONG y = std::max(work.top, std::min((around.top + around.bottom - height) / 2, work.bottom - height));
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
 
 const MessageEntry Dialog::ENTRIES[] = {
     commandEntry<&Dialog::onOk>(IDOK),
@@ -117,7 +142,15 @@ INT_PTR CALLBACK Dialog::dialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM
         auto* self = reinterpret_cast<Dialog*>(lParam);
         SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
         self->handle = window;
-        return self->onInitDialog();
+        RECT before, after;
+        GetWindowRect(window, &before);
+        const BOOL result = self->onInitDialog();
+        GetWindowRect(window, &after);
+        // A modal dialog that did not place itself opens centred, not at the
+        // template's corner of the screen.
+        if (!self->modeless && EqualRect(&before, &after))
+            centre(window);
+        return result;
     }
     auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(window, DWLP_USER));
     if (self == nullptr)

@@ -87,6 +87,53 @@ TEST(Dialog, CloseBoxEndsWithCancel)
     EXPECT_EQ(dialog.runModal(), IDCANCEL);
 }
 
+// Records where the dialog stands once it is up, then ends it.
+class PlacedDialog : public winui::Dialog {
+public:
+    explicit PlacedDialog(bool place) : Dialog(IDD_WINUI_TEST), placeItself(place) {}
+    RECT shown = {};
+
+protected:
+    BOOL onInitDialog() override
+    {
+        if (placeItself)
+            SetWindowPos(hwnd(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        post(WM_FINISH);
+        return TRUE;
+    }
+    const winui::MessageMap* messageMap() const override { return &MAP; }
+
+private:
+    void onFinish()
+    {
+        GetWindowRect(hwnd(), &shown);
+        endDialog(IDOK);
+    }
+    bool placeItself;
+    static const winui::MessageEntry ENTRIES[];
+    static const winui::MessageMap MAP;
+};
+
+const winui::MessageEntry PlacedDialog::ENTRIES[] = {
+    winui::messageEntry<&PlacedDialog::onFinish>(WM_FINISH),
+};
+const winui::MessageMap PlacedDialog::MAP = {&Dialog::MAP, ENTRIES, std::size(ENTRIES)};
+
+TEST(Dialog, ModalDialogOpensCentredUnlessItPlacedItself)
+{
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    PlacedDialog centred(false);
+    centred.runModal();
+    EXPECT_NEAR(centred.shown.left + centred.shown.right, work.left + work.right, 1);
+    EXPECT_NEAR(centred.shown.top + centred.shown.bottom, work.top + work.bottom, 1);
+
+    PlacedDialog placed(true);
+    placed.runModal();
+    EXPECT_EQ(placed.shown.left, 10);
+    EXPECT_EQ(placed.shown.top, 20);
+}
+
 TEST(Dialog, MissingTemplateFailsToRun)
 {
     struct Missing : winui::Dialog {
