@@ -109,8 +109,8 @@ TEST(Closing, DuringTheLargestSizeEndsTheWorker)
 }
 
 // A window of the UI thread that, on request, cancels the dialog and then
-// keeps the thread busy long enough for the worker to finish its cycle and
-// block in its next call into the dialog.
+// keeps the thread busy until the worker has finished its cycle and blocks
+// in its next call into the dialog.
 class BusyUiThread {
 public:
     BusyUiThread()
@@ -136,8 +136,12 @@ private:
         if (msg != WM_APP)
             return DefWindowProcA(hwnd, msg, wParam, lParam);
         SendMessageA(reinterpret_cast<HWND>(lParam), WM_COMMAND, IDCANCEL, 0);
-        Sleep(1500);  // longer than one measuring cycle
-        callWaited = (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
+        // Serve nothing until the worker, done with its cycle, waits in a call.
+        const DWORD start = GetTickCount();
+        while (!callWaited && GetTickCount() - start < 8000) {
+            callWaited = (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
+            Sleep(10);
+        }
         return 0;
     }
 
