@@ -5,12 +5,11 @@ function(quillory_warnings target)
                          -Wconversion -Wno-sign-conversion)
 endfunction()
 
-# quillory_add_test(NAME SOURCES ... [LIBS ...] [GUI])
+# quillory_add_test(NAME SOURCES ... [LIBS ...])
 # Natively each test case becomes its own CTest entry. Under Wine a program
 # start costs about 0.3 s, so there the whole program is one entry.
-# GUI marks programs that open windows (Windows only: they need X and Wine).
 function(quillory_add_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   quillory_warnings(${name})
