@@ -20,10 +20,11 @@ const winui::MessageEntry BenchDialog::ENTRIES[] = {
 };
 const winui::MessageMap BenchDialog::MAP = {&Dialog::MAP, ENTRIES, std::size(ENTRIES)};
 
-BenchDialog::BenchDialog(HWND parent, LanguageSource languageSource)
+BenchDialog::BenchDialog(HWND parent, LanguageSource languageSource, WorkerEnvironment& environment)
     : Dialog(IDD_MAIN, parent),
       appIcon(LoadIconA(winui::instanceHandle(), MAKEINTRESOURCEA(IDI_APP))),
-      language(languageSource)
+      language(languageSource),
+      machine(environment)
 {
 }
 
@@ -64,7 +65,7 @@ BOOL BenchDialog::onInitDialog()
     setIcon(appIcon, false);
 
     panel = {self, sizeCombo.hwnd(), testCombo.hwnd(), testLabel.hwnd(), pauseBox.hwnd()};
-    workerStarted = startWorker(*this);
+    workerStarted = startWorker(*this, machine);
     return TRUE;
 }
 

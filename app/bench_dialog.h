@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_panel.h"
+#include "worker_environment.h"
 #include "controls/link_label.h"
 #include "winui/button.h"
 #include "winui/combo_box.h"
@@ -16,10 +17,12 @@
 
 class BenchDialog : public winui::Dialog, public BenchPanel {
 public:
-    // The user's language decides the credit line's ending; tests pass another.
+    // The user's language decides the credit line's ending; tests pass another
+    // language, and a machine of their own for the worker.
     using LanguageSource = LANGID (*)();
 
-    explicit BenchDialog(HWND parent = nullptr, LanguageSource language = userLanguage);
+    explicit BenchDialog(HWND parent = nullptr, LanguageSource language = userLanguage,
+                         WorkerEnvironment& machine = systemEnvironment());
     ~BenchDialog() override;
 
     // After the modal run: stops the worker and keeps this object alive until
@@ -63,6 +66,7 @@ private:
     HICON appIcon;
 
     LanguageSource language;
+    WorkerEnvironment& machine;
     // The information dialog while it is open, so that a Cancel arriving
     // meanwhile (from another program) ends both at once.
     winui::Dialog* openInfo = nullptr;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "catalogue.h"
@@ -157,33 +158,44 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
 }
 
 unsigned workerThreadProc(void* panel) {
-    SystemEnvironment env;
-    runMeasurementLoop(*static_cast<BenchPanel*>(panel), env, runFlag);
+    runMeasurementLoop(*static_cast<BenchPanel*>(panel), systemEnvironment(), runFlag);
     return WORKER_EXIT_CODE;
 }
 
 namespace {
 
+struct WorkerStart {
+    BenchPanel& panel;
+    WorkerEnvironment& env;
+};
+
 // The thread started by startWorker: the worker, then word that it has ended.
-unsigned startedWorker(void* panel) {
-    const unsigned code = workerThreadProc(panel);
+unsigned startedWorker(void* start) {
+    {
+        const std::unique_ptr<WorkerStart> owned(static_cast<WorkerStart*>(start));
+        runMeasurementLoop(owned->panel, owned->env, runFlag);
+    }
     {
         std::lock_guard<std::mutex> lock(workerMutex);
         --workersRunning;
     }
     workerEnded.notify_all();
-    return code;
+    return WORKER_EXIT_CODE;
 }
 
 }  // namespace
 
-bool startWorker(BenchPanel& panel) {
+bool startWorker(BenchPanel& panel, WorkerEnvironment& env) {
+    auto start = std::make_unique<WorkerStart>(WorkerStart{panel, env});
     runFlag = 1;
     {
         std::lock_guard<std::mutex> lock(workerMutex);
         ++workersRunning;
     }
-    if (startDetachedThread(startedWorker, &panel)) return true;
+    if (startDetachedThread(startedWorker, start.get())) {
+        start.release();  // the thread owns it now
+        return true;
+    }
     std::lock_guard<std::mutex> lock(workerMutex);
     --workersRunning;
     return false;

@@ -32,8 +32,9 @@ std::string noMemoryLine(int sizeIndex);
 // Runs until `flag` is 0; releases its buffers before it returns.
 void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::atomic<int>& flag);
 
-// Sets runFlag and starts the worker thread on `panel`; does not wait.
-bool startWorker(BenchPanel& panel);
+// Sets runFlag and starts the worker thread on `panel`; does not wait. The
+// worker takes its time, memory and kernels from `env`, which must outlive it.
+bool startWorker(BenchPanel& panel, WorkerEnvironment& env = systemEnvironment());
 
 // The thread procedure: the loop on the system environment, then WORKER_EXIT_CODE.
 unsigned workerThreadProc(void* panel);

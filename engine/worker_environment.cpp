@@ -26,3 +26,9 @@ void SystemEnvironment::runPass(Kernel kernel, void* dest, const void* src,
                                 std::uint32_t bytes) {
     ::runPass(kernel, dest, src, bytes);
 }
+
+WorkerEnvironment& systemEnvironment() {
+    // Holds no state, so one instance serves every thread.
+    static SystemEnvironment machine;
+    return machine;
+}

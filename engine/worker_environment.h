@@ -28,3 +28,6 @@ public:
     void release(void* block) override;
     void runPass(Kernel kernel, void* dest, const void* src, std::uint32_t bytes) override;
 };
+
+// The one real machine, shared by every worker of the process.
+WorkerEnvironment& systemEnvironment();

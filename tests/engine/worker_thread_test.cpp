@@ -1,11 +1,13 @@
 // The worker on a real thread, the real clock and real memory.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "../common/counting_environment.h"
 #include "measurement_worker.h"
 
 namespace {
@@ -51,6 +53,55 @@ TEST(WorkerThread, theThreadProcedureEndsWithItsExitCode) {
     runFlag = 1;
     EXPECT_EQ(workerThreadProc(&panel), WORKER_EXIT_CODE);
     EXPECT_EQ(panel.lines.size(), 1u);
+}
+
+// Walks through the states a user can bring about, one per result line:
+// other sizes, a size whose buffers cannot all be had, another test, Pause.
+class TouringPanel : public BenchPanel {
+public:
+    int sizeIndex() override { return size; }
+    int testIndex() override { return test; }
+    std::string testText() override { return TEST_KINDS[test].text; }
+    void setTestLabel(const std::string&) override {}
+    void setResultText(const std::string& text) override {
+        lines.push_back(text);
+        switch (lines.size()) {
+            case 1: size = 1; break;            // 1 MB -> 10 MB
+            case 2: size = 2; break;            // -> 100 MB, refused below
+            case 3: size = 0, test = 0; break;  // "Not enough memory": 1 MB fill
+            case 4: pause = true; break;
+            default: stopWorker(); break;       // "Pause"
+        }
+    }
+    bool pauseChecked() override { return pause; }
+
+    std::atomic<int> size{0};
+    std::atomic<int> test{2};
+    std::atomic<bool> pause{false};
+    std::vector<std::string> lines;  // the worker's alone until it has ended
+};
+
+TEST(WorkerThread, givesBackEveryBufferOfRealMemoryWhateverTheUserDid) {
+    CountingEnvironment machine(systemEnvironment());
+    int hundredMbAsked = 0;
+    machine.refuse = [&](std::uint32_t bytes) {  // the 100 MB source only
+        return bytes == bufferBytesFor(100) && ++hundredMbAsked == 2;
+    };
+    TouringPanel panel;
+    ASSERT_TRUE(startWorker(panel, machine));
+    ASSERT_TRUE(waitForWorkerEnd(30000));
+
+    ASSERT_EQ(panel.lines.size(), 5u);
+    EXPECT_EQ(panel.lines[2], "Not enough memory for 2 x 100 Mega Byte");
+    EXPECT_EQ(panel.lines[4], "Pause");
+    const CountingEnvironment::Counts counts = machine.counts();
+    EXPECT_EQ(counts.obtains, 2 + 2 + 1 + 2);
+    EXPECT_EQ(counts.refusals, 1);
+    EXPECT_EQ(counts.releases, counts.obtains);
+    EXPECT_EQ(counts.strayReleases, 0);
+    EXPECT_EQ(counts.liveBlocks, 0u);
+    // The lone 100 MB destination: the 10 MB pair had gone before it came.
+    EXPECT_EQ(counts.peakBytes, bufferBytesFor(100));
 }
 
 }  // namespace
