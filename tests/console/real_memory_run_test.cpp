@@ -1,0 +1,58 @@
+// The whole tool on the real clock and real memory, behind a counting
+// machine: every run, however it ends, gives back every buffer it took.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../common/counting_environment.h"
+#include "catalogue.h"
+#include "console_fakes.h"
+#include "console_run.h"
+#include "interrupt.h"
+#include "measurement_worker.h"
+
+namespace {
+
+class RealMemoryRun : public ::testing::Test {
+protected:
+    void SetUp() override { clearInterrupt(); }
+    void TearDown() override {
+        clearInterrupt();
+        runFlag = 0;
+    }
+
+    int run(const std::vector<std::string>& args) { return consoleMain(args, machine, output, "quillory"); }
+
+    void expectEverythingBack(int pairs, std::uint64_t largestPairBytes) {
+        const CountingEnvironment::Counts counts = machine.counts();
+        EXPECT_EQ(counts.obtains, 2 * pairs);
+        EXPECT_EQ(counts.releases, counts.obtains);
+        EXPECT_EQ(counts.strayReleases, 0);
+        EXPECT_EQ(counts.liveBlocks, 0u);
+        EXPECT_EQ(counts.peakBytes, largestPairBytes);
+    }
+
+    CountingEnvironment machine{systemEnvironment()};
+    CapturedOutput output;
+};
+
+TEST_F(RealMemoryRun, cyclesToTheirEnd) {
+    EXPECT_EQ(run({"--test", "copy", "--size", "10", "--cycles", "2"}), 0);
+    EXPECT_EQ(output.outLines.size(), 3u);
+    expectEverythingBack(1, 2ull * bufferBytesFor(10));
+}
+
+TEST_F(RealMemoryRun, everySelectionThenCtrlCInTheMiddleOfOne) {
+    machine.refuse = [](std::uint32_t bytes) { return bytes >= bufferBytesFor(100); };
+    machine.beforePass = [](Kernel kernel, std::uint32_t bytes) {
+        if (kernel == Kernel::Zero && bytes == bufferBytesFor(10)) requestInterrupt();
+    };
+    EXPECT_EQ(run({"--all", "--cycles", "1"}), EXIT_INTERRUPTED);
+    // Fill on 1 and 10 MB, nothing on 100 and 1000 MB, Zero on 1 MB, and
+    // Zero on 10 MB cut short.
+    EXPECT_EQ(machine.counts().refusals, 2);
+    expectEverythingBack(4, 2ull * bufferBytesFor(10));
+}
+
+}  // namespace
