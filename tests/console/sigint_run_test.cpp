@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -58,8 +60,11 @@ bool readLines(int fd, std::string& pending, std::vector<std::string>& lines, St
     }
 }
 
-TEST(SigintRun, stopsWithASummaryAndCode130) {
-    const Child child = startTool({});  // the defaults: Fill Memory on 100 MB, no end
+// Starts the tool, waits for its first line, stops it with SIGINT in the
+// cycle after, and checks what it printed and how it ended.
+void stopAfterTheFirstLine(const std::vector<std::string>& args, const std::string& test,
+                           const std::string& size) {
+    const Child child = startTool(args);
     ASSERT_GT(child.pid, 0);
     std::string pending;
     std::vector<std::string> lines;
@@ -67,15 +72,27 @@ TEST(SigintRun, stopsWithASummaryAndCode130) {
         return line.find("measuring loop:1") != std::string::npos;
     });
     kill(child.pid, SIGINT);
+    const auto stopped = std::chrono::steady_clock::now();
     ASSERT_TRUE(sawLine) << "no first line";
     ASSERT_TRUE(readLines(child.out, pending, lines, [](const std::string&) { return false; }));
     close(child.out);
     int status = 0;
     ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - stopped);
+    std::cout << "  ended " << took.count() << " ms after SIGINT\n";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 130);
 
-    expectCyclesThenSummary(lines, "Fill Memory", "100 Mega Byte");
+    expectCyclesThenSummary(lines, test, size);
+}
+
+TEST(SigintRun, stopsWithASummaryAndCode130) {
+    stopAfterTheFirstLine({}, "Fill Memory", "100 Mega Byte");  // the defaults, no end
+}
+
+TEST(SigintRun, stopsInTheMiddleOfTheLargestCopy) {
+    stopAfterTheFirstLine({"--test", "copy", "--size", "1000"}, "Copy Memory", "1000 Mega Byte");
 }
 
 }  // namespace
