@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,10 @@ bool readLines(HANDLE pipe, std::string& pending, std::vector<std::string>& line
     }
 }
 
-TEST(CtrlCRun, stopsWithASummaryAndCode130) {
+// Runs the tool with `arguments`, waits for its first line, presses Ctrl+C
+// in the cycle after, and checks what it printed and how it ended.
+void stopAfterTheFirstLine(const std::string& arguments, const std::string& test,
+                           const std::string& size) {
     // Started from a pipe, this test has no console that takes events.
     FreeConsole();
     ASSERT_TRUE(AllocConsole());
@@ -62,10 +66,10 @@ TEST(CtrlCRun, stopsWithASummaryAndCode130) {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
-    char commandLine[] = QUILLORY_TOOL_NAME;  // the defaults: Fill Memory on 100 MB, no end
+    std::string commandLine = std::string(QUILLORY_TOOL_NAME) + arguments;
     PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &child));
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               nullptr, &startup, &child));
     CloseHandle(writeEnd);
 
     std::string pending;
@@ -73,12 +77,14 @@ TEST(CtrlCRun, stopsWithASummaryAndCode130) {
     const bool sawLine = readLines(readEnd, pending, lines, [](const std::string& line) {
         return line.find("measuring loop:1") != std::string::npos;
     });
-    EXPECT_TRUE(sawLine) << "no first line";
+    EXPECT_TRUE(sawLine) << "no first line" << (lines.empty() ? "" : ": " + lines.back());
     EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    const DWORD stopped = GetTickCount();
     const bool ended = readLines(readEnd, pending, lines, [](const std::string&) { return false; });
     EXPECT_TRUE(ended) << "still running after Ctrl+C";
     if (WaitForSingleObject(child.hProcess, ended ? DEADLINE_MS : 0) != WAIT_OBJECT_0)
         TerminateProcess(child.hProcess, 1);
+    std::printf("  ended %lu ms after Ctrl+C\n", static_cast<unsigned long>(GetTickCount() - stopped));
     DWORD code = 0;
     GetExitCodeProcess(child.hProcess, &code);
     CloseHandle(child.hThread);
@@ -86,7 +92,16 @@ TEST(CtrlCRun, stopsWithASummaryAndCode130) {
     CloseHandle(readEnd);
 
     EXPECT_EQ(code, 130u);
-    expectCyclesThenSummary(lines, "Fill Memory", "100 Mega Byte");
+    expectCyclesThenSummary(lines, test, size);
+}
+
+TEST(CtrlCRun, stopsWithASummaryAndCode130) {
+    stopAfterTheFirstLine("", "Fill Memory", "100 Mega Byte");  // the defaults, no end
+}
+
+// The program is large-address aware, so both 1000 MB blocks can be had.
+TEST(CtrlCRun, stopsInTheMiddleOfTheLargestCopy) {
+    stopAfterTheFirstLine(" --test copy --size 1000", "Copy Memory", "1000 Mega Byte");
 }
 
 }  // namespace
