@@ -186,6 +186,56 @@ TEST_F(LinkOpenTest, CommandTooLongForItsBufferIsRefused)
     expectOneFailureReport("There is no application associated\nwith the given filename extension.");
 }
 
+// Handlers and addresses many times the buffers' size: nothing is run, the
+// click ends in the one failure report, and the label can be clicked again.
+TEST_F(LinkOpenTest, FarTooLongCommandsAreNeverRun)
+{
+    struct Case {
+        const char* name;
+        std::string handler;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"HandlerFarBeyondTheReadBuffer", "C:\\b.exe " + std::string(20000, 'x') + " \"%1\"", URL},
+        {"AddressFarBeyondTheCommandBuffer", "C:\\b.exe \"%1\"", URL + std::string(20000, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.beeps.clear();
+        fake.boxTexts.clear();
+        fake.boxTypes.clear();
+        fake.shellResult = SE_ERR_NOASSOC;
+        fake.registerBrowser(c.handler);
+        link.setTarget(c.url);
+        click(link);
+        EXPECT_TRUE(fake.winExecCommands.empty());
+        expectOneFailureReport("There is no application associated\nwith the given filename extension.");
+        EXPECT_EQ(fake.keysOpen, 0);
+    }
+}
+
+// The real registry with a value far longer than the read buffer.
+TEST(LinkRegistry, RealRegistryRefusesAValueLongerThanTheBuffer)
+{
+    const char* subkey = "Software\\Classes\\.quillory-test-long-handler";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const std::string value(20000, 'v');
+    const LONG set = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                    static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+    ASSERT_EQ(set, ERROR_SUCCESS);
+
+    LinkLabel link;
+    std::string out = "untouched";
+    const LONG read = link.readClassesKey(".quillory-test-long-handler", out);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, subkey);
+    EXPECT_EQ(read, ERROR_MORE_DATA);
+    EXPECT_EQ(out, "untouched");
+}
+
 TEST_F(LinkOpenTest, ReadClassesKeyReturnsErrorsAndLeavesTheOutputAlone)
 {
     std::string out = "untouched";
