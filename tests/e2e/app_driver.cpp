@@ -198,6 +198,16 @@ bool AppDriver::click(HWND button) const
     return ok;
 }
 
+bool AppDriver::answers(DWORD timeoutMs, DWORD& elapsedMs) const
+{
+    const DWORD start = GetTickCount();
+    DWORD_PTR result = 0;
+    const bool ok = SendMessageTimeoutA(mainHandle, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs,
+                                        &result) != 0;
+    elapsedMs = GetTickCount() - start;
+    return ok;
+}
+
 HWND AppDriver::focusedWindow() const
 {
     GUITHREADINFO info{};

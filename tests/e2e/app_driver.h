@@ -25,6 +25,7 @@ public:
     bool waitForMainWindow(const std::string& title, DWORD timeoutMs);
 
     HWND mainWindow() const { return mainHandle; }
+    DWORD processId() const { return processInfo.dwProcessId; }
     DWORD uiThread() const { return uiThreadId; }
     HWND item(int id) const;
 
@@ -37,6 +38,10 @@ public:
     bool selectComboItem(int id, int index) const;
     bool isChecked(int id) const;
     bool click(HWND button) const;
+
+    // True when the UI thread serves a message sent to the dialog within the
+    // time; `elapsedMs` says how long it took.
+    bool answers(DWORD timeoutMs, DWORD& elapsedMs) const;
 
     HWND focusedWindow() const;
     // Key down and up, posted to the window as the keyboard would deliver them.

@@ -18,6 +18,8 @@ void QuilloryTest::TearDown()
     EXPECT_TRUE(watch.inconsistent().empty())
         << "a GB figure does not match its byte figure / (1000 * 2^20)";
     EXPECT_FALSE(watch.clearedAfterAResult()) << "the result line was cleared";
+    EXPECT_TRUE(noMemoryLineAllowed || watch.noMemory().empty())
+        << "a \"Not enough memory\" line showed, though no size chosen here can run short";
     if (HasFailure()) {
         std::printf("%s\n", watch.history().c_str());
     }

@@ -44,4 +44,6 @@ protected:
 
     AppDriver app;
     ResultWatch watch{app, e2eConfig().thousandsSeparator};
+    // Set by tests that choose a size whose buffers may not be had.
+    bool noMemoryLineAllowed = false;
 };

@@ -44,6 +44,23 @@ std::optional<ResultLine> parseResultLine(const std::string& text, const std::st
     return line;
 }
 
+std::optional<std::string> parseNoMemoryLine(const std::string& text)
+{
+    static const std::string LEAD = "Not enough memory for 2 x ";
+    static const char* const SIZES[] = {"1 Mega Byte", "10 Mega Byte", "100 Mega Byte",
+                                        "1000 Mega Byte"};
+    if (text.compare(0, LEAD.size(), LEAD) != 0) {
+        return std::nullopt;
+    }
+    const std::string size = text.substr(LEAD.size());
+    for (const char* known : SIZES) {
+        if (size == known) {
+            return size;
+        }
+    }
+    return std::nullopt;
+}
+
 bool figuresAgree(const ResultLine& line)
 {
     const double gb = static_cast<double>(line.bytesPerSec) / (1000.0 * 1048576.0);

@@ -18,3 +18,7 @@ std::optional<ResultLine> parseResultLine(const std::string& text, const std::st
 
 // The GB figure is the byte figure over 1000 * 2^20, printed with two decimals.
 bool figuresAgree(const ResultLine& line);
+
+// The line shown when the two buffers of a size cannot be had: gives the
+// size as the size list names it, or nothing for any other text.
+std::optional<std::string> parseNoMemoryLine(const std::string& text);

@@ -55,3 +55,15 @@ TEST(ResultLineReader, ChecksThatTheTwoFiguresAgree)
     ASSERT_TRUE(binary);
     EXPECT_FALSE(figuresAgree(*binary));
 }
+
+TEST(ResultLineReader, KnowsTheNoMemoryLineOfEachSize)
+{
+    EXPECT_EQ(parseNoMemoryLine("Not enough memory for 2 x 1000 Mega Byte"), "1000 Mega Byte");
+    EXPECT_EQ(parseNoMemoryLine("Not enough memory for 2 x 1 Mega Byte"), "1 Mega Byte");
+    for (const char* other : {"Not enough memory for 2 x 1000", "Not enough memory for 2 x ",
+                              "Not enough memory for 2 x 2000 Mega Byte",
+                              "Not enough memory for 2 x 1000 Mega Byte ", "Pause", ""}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(parseNoMemoryLine(other));
+    }
+}

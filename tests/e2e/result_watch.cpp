@@ -1,5 +1,7 @@
 #include "result_watch.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -34,6 +36,8 @@ bool ResultWatch::poll()
         if (!figuresAgree(*shownLine)) {
             inconsistentTexts.push_back(shownText);
         }
+    } else if (parseNoMemoryLine(shownText)) {
+        noMemoryTexts.push_back(shownText);
     } else if (!shownText.empty() && shownText != "Pause") {
         malformedTexts.push_back(shownText);
     }
@@ -66,6 +70,53 @@ std::optional<ResultLine> ResultWatch::waitForLoop(int loop, DWORD timeoutMs)
     return line;
 }
 
+std::optional<ResultLine> ResultWatch::waitForLoopAfter(std::size_t mark, int loop,
+                                                        DWORD timeoutMs)
+{
+    std::optional<ResultLine> line;
+    waitUntil(timeoutMs, [&] {
+        poll();
+        for (const ResultLine& read : linesSince(mark)) {
+            if (read.loop == loop) {
+                line = read;
+                return true;
+            }
+        }
+        return false;
+    });
+    return line;
+}
+
+std::optional<std::size_t> ResultWatch::waitForCount(std::size_t mark, int first, int length,
+                                                     DWORD timeoutMs)
+{
+    std::optional<std::size_t> found;
+    bool lookedOnce = false;
+    waitUntil(timeoutMs, [&] {
+        if (!poll() && lookedOnce) {
+            return false;
+        }
+        lookedOnce = true;
+        const std::vector<std::string> texts = textsSince(mark);
+        const auto size = static_cast<std::size_t>(length);
+        for (std::size_t at = 0; at + size <= texts.size(); ++at) {
+            int expected = first;
+            bool counts = true;
+            for (std::size_t step = 0; step < size && counts; ++step) {
+                const auto line = parseResultLine(texts[at + step], separator);
+                counts = line && (expected == 0 || line->loop == expected);
+                expected = counts ? line->loop + 1 : 0;
+            }
+            if (counts) {
+                found = at;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
 bool ResultWatch::waitForText(const std::string& text, DWORD timeoutMs)
 {
     return waitUntil(timeoutMs, [&] {
@@ -89,6 +140,11 @@ std::vector<ResultLine> ResultWatch::linesSince(std::size_t mark) const
         }
     }
     return lines;
+}
+
+std::vector<std::string> ResultWatch::textsSince(std::size_t mark) const
+{
+    return {seen.begin() + static_cast<std::ptrdiff_t>(std::min(mark, seen.size())), seen.end()};
 }
 
 std::string ResultWatch::history() const
