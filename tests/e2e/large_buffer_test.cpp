@@ -133,7 +133,8 @@ TEST_P(LargeBufferKinds, SaysSoOrMeasuresThenComesBackTo100MB)
         EXPECT_EQ(line->loop, loopAtBack + 1) << watch.history();
     }
     EXPECT_EQ(app.itemText(IDC_TEST_LABEL), label);
-    expectProcessEndsAfter("Escape at 100 MB after 1000 MB", [&] { pressEscape(app.mainWindow()); });
+    expectProcessEndsAfter("Escape at 100 MB after 1000 MB",
+                           [&] { pressEscape(app.mainWindow()); });
 }
 
 namespace {
@@ -184,7 +185,8 @@ TEST_F(LargeBufferTest, EscapeWhileObtainingTheBuffersEndsTheProcess)
                 midway ? "while the buffers are being obtained"
                        : "only after the allocation was over (it was too quick to catch)",
                 inMib(seen), inMib(at100->workingSet));
-    expectProcessEndsAfter("Escape while obtaining 1000 MB", [&] { pressEscape(app.mainWindow()); });
+    expectProcessEndsAfter("Escape while obtaining 1000 MB",
+                           [&] { pressEscape(app.mainWindow()); });
 }
 
 // Mid-copy only when the buffers can be had; otherwise the output says so

@@ -2,8 +2,8 @@
 // flips now and then, while the program's memory is read from outside.
 // Afterwards the dialog must still answer, measure a final choice normally,
 // have held no more than two buffers of the largest size chosen, and close.
-// The seed fixes the user's actions, not the worker's timing, so a replay
-// repeats the same sequence of choices at the same moments.
+// The seed fixes the user's actions, not the worker's timing: a replay makes
+// the same choices in the same order and spacing.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
