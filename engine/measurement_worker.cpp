@@ -175,10 +175,10 @@ unsigned startedWorker(void* start) {
         const std::unique_ptr<WorkerStart> owned(static_cast<WorkerStart*>(start));
         runMeasurementLoop(owned->panel, owned->env, runFlag);
     }
-    {
-        std::lock_guard<std::mutex> lock(workerMutex);
-        --workersRunning;
-    }
+    // Notified under the lock: once a waiter sees the count drop it may let
+    // the process end, and this thread must no longer touch the condition.
+    std::lock_guard<std::mutex> lock(workerMutex);
+    --workersRunning;
     workerEnded.notify_all();
     return WORKER_EXIT_CODE;
 }
