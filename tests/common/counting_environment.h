@@ -14,6 +14,16 @@
 
 class CountingEnvironment : public WorkerEnvironment {
 public:
+    struct Counts {
+        int obtains = 0;
+        int releases = 0;
+        int refusals = 0;
+        int strayReleases = 0;  // blocks never handed out, or given back twice
+        std::size_t liveBlocks = 0;
+        std::uint64_t liveBytes = 0;
+        std::uint64_t peakBytes = 0;
+    };
+
     explicit CountingEnvironment(WorkerEnvironment& inner) : inner_(inner) {}
 
     // Set before the worker starts; they run on the worker's thread.
@@ -29,13 +39,14 @@ public:
         void* block = refuse && refuse(bytes) ? nullptr : inner_.obtain(bytes);
         std::lock_guard<std::mutex> lock(mutex_);
         if (!block) {
-            ++refusals_;
+            ++counts_.refusals;
             return nullptr;
         }
         live_[block] = bytes;
-        ++obtains_;
-        liveBytes_ += bytes;
-        peakBytes_ = std::max(peakBytes_, liveBytes_);
+        ++counts_.obtains;
+        counts_.liveBlocks = live_.size();
+        counts_.liveBytes += bytes;
+        counts_.peakBytes = std::max(counts_.peakBytes, counts_.liveBytes);
         return block;
     }
 
@@ -44,12 +55,13 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             const auto found = live_.find(block);
             if (found == live_.end()) {
-                ++strayReleases_;  // never handed out, or given back twice
+                ++counts_.strayReleases;
                 return;
             }
-            liveBytes_ -= found->second;
+            counts_.liveBytes -= found->second;
             live_.erase(found);
-            ++releases_;
+            counts_.liveBlocks = live_.size();
+            ++counts_.releases;
         }
         inner_.release(block);
     }
@@ -59,29 +71,14 @@ public:
         inner_.runPass(kernel, dest, src, bytes);
     }
 
-    struct Counts {
-        int obtains = 0;
-        int releases = 0;
-        int refusals = 0;
-        int strayReleases = 0;
-        std::size_t liveBlocks = 0;
-        std::uint64_t liveBytes = 0;
-        std::uint64_t peakBytes = 0;
-    };
-
     Counts counts() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return {obtains_, releases_, refusals_, strayReleases_, live_.size(), liveBytes_, peakBytes_};
+        return counts_;
     }
 
 private:
     WorkerEnvironment& inner_;
     mutable std::mutex mutex_;
     std::map<void*, std::uint32_t> live_;
-    int obtains_ = 0;
-    int releases_ = 0;
-    int refusals_ = 0;
-    int strayReleases_ = 0;
-    std::uint64_t liveBytes_ = 0;
-    std::uint64_t peakBytes_ = 0;
+    Counts counts_;
 };
