@@ -63,6 +63,16 @@ TEST(ResultLine, gigabytesAreBinaryAndBytesAreTruncated) {
               "1589.46 GB / sec. (1,666,666,666,666 Byte / sec. )  / measuring loop:2");
 }
 
+TEST(ResultLine, aLocaleThatFailsEveryQueryStillGivesAWholeLine) {
+    const CycleTally tally{0, 0, 10485760000ull, 1000};
+    FakeLocale none({});
+    EXPECT_EQ(composeResultLine(tally, 3, none),
+              "10.00 GB / sec. (10485760000 Byte / sec. )  / measuring loop:3");
+    none.failFormat = true;
+    EXPECT_EQ(composeResultLine(tally, 3, none),
+              "10.00 GB / sec. (10485760000 Byte / sec. )  / measuring loop:3");
+}
+
 TEST(GroupedNumber, assemblesTheFormatFromTheLocaleFacts) {
     FakeLocale german(GERMAN);
     EXPECT_EQ(formatUInt64Grouped(1234567, 0, true, german), "1.234.567");
