@@ -8,12 +8,12 @@
 #include <string>
 
 #include "bench_panel.h"
-#include "worker_environment.h"
 #include "controls/link_label.h"
 #include "winui/button.h"
 #include "winui/combo_box.h"
 #include "winui/dialog.h"
 #include "winui/static_control.h"
+#include "worker_environment.h"
 
 class BenchDialog : public winui::Dialog, public BenchPanel {
 public:

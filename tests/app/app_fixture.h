@@ -34,6 +34,9 @@ protected:
     }
 };
 
+// Escape as the keyboard delivers it, to the focused ESC button.
+inline void pressEscape(HWND window) { postKey(GetDlgItem(window, IDCANCEL), VK_ESCAPE); }
+
 // Opens `dialog` modally, runs `script` against it, and afterwards waits for
 // the worker as the application does.
 inline void runDialog(BenchDialog& dialog, const std::function<void(HWND)>& script)

@@ -57,8 +57,6 @@ private:
     bool opened = false;
 };
 
-void pressEscape(HWND window) { postKey(GetDlgItem(window, IDCANCEL), VK_ESCAPE); }
-
 void select(HWND window, int combo, int index)
 {
     SendMessageA(GetDlgItem(window, combo), CB_SETCURSEL, static_cast<WPARAM>(index), 0);

@@ -52,8 +52,6 @@ CloseTimes runAndClose(const std::function<void(HWND)>& prepare, const std::func
     return times;
 }
 
-void pressEscape(HWND window) { postKey(GetDlgItem(window, IDCANCEL), VK_ESCAPE); }
-
 void nothing(HWND) {}
 
 struct CloseWay {

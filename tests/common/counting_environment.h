@@ -44,7 +44,6 @@ public:
         }
         live_[block] = bytes;
         ++counts_.obtains;
-        counts_.liveBlocks = live_.size();
         counts_.liveBytes += bytes;
         counts_.peakBytes = std::max(counts_.peakBytes, counts_.liveBytes);
         return block;
@@ -60,7 +59,6 @@ public:
             }
             counts_.liveBytes -= found->second;
             live_.erase(found);
-            counts_.liveBlocks = live_.size();
             ++counts_.releases;
         }
         inner_.release(block);
@@ -73,7 +71,9 @@ public:
 
     Counts counts() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return counts_;
+        Counts now = counts_;
+        now.liveBlocks = live_.size();
+        return now;
     }
 
 private:

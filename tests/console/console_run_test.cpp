@@ -6,27 +6,14 @@
 #include <vector>
 
 #include "catalogue.h"
-#include "console_fakes.h"
-#include "console_run.h"
 #include "flat_json.h"
 #include "interrupt.h"
 #include "measurement_worker.h"
+#include "tool_run_fixture.h"
 
 namespace {
 
-class ConsoleRun : public ::testing::Test {
-protected:
-    void SetUp() override { clearInterrupt(); }
-    void TearDown() override {
-        clearInterrupt();
-        runFlag = 0;
-    }
-
-    int run(const std::vector<std::string>& args) { return consoleMain(args, machine, output, "quillory"); }
-
-    SteadyMachine machine;
-    CapturedOutput output;
-};
+using ConsoleRun = ToolRunTest<SteadyMachine>;
 
 CycleTally steady100MbTally() {
     CycleTally tally;

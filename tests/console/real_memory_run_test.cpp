@@ -7,23 +7,20 @@
 
 #include "../common/counting_environment.h"
 #include "catalogue.h"
-#include "console_fakes.h"
-#include "console_run.h"
 #include "interrupt.h"
 #include "measurement_worker.h"
+#include "tool_run_fixture.h"
 
 namespace {
 
-class RealMemoryRun : public ::testing::Test {
+// Real memory, counted.
+class CountedSystem : public CountingEnvironment {
+public:
+    CountedSystem() : CountingEnvironment(systemEnvironment()) {}
+};
+
+class RealMemoryRun : public ToolRunTest<CountedSystem> {
 protected:
-    void SetUp() override { clearInterrupt(); }
-    void TearDown() override {
-        clearInterrupt();
-        runFlag = 0;
-    }
-
-    int run(const std::vector<std::string>& args) { return consoleMain(args, machine, output, "quillory"); }
-
     void expectEverythingBack(int pairs, std::uint64_t largestPairBytes) {
         const CountingEnvironment::Counts counts = machine.counts();
         EXPECT_EQ(counts.obtains, 2 * pairs);
@@ -32,9 +29,6 @@ protected:
         EXPECT_EQ(counts.liveBlocks, 0u);
         EXPECT_EQ(counts.peakBytes, largestPairBytes);
     }
-
-    CountingEnvironment machine{systemEnvironment()};
-    CapturedOutput output;
 };
 
 TEST_F(RealMemoryRun, cyclesToTheirEnd) {

@@ -65,12 +65,12 @@ TEST(ResultLine, gigabytesAreBinaryAndBytesAreTruncated) {
 
 TEST(ResultLine, aLocaleThatFailsEveryQueryStillGivesAWholeLine) {
     const CycleTally tally{0, 0, 10485760000ull, 1000};
-    FakeLocale none({});
-    EXPECT_EQ(composeResultLine(tally, 3, none),
-              "10.00 GB / sec. (10485760000 Byte / sec. )  / measuring loop:3");
-    none.failFormat = true;
-    EXPECT_EQ(composeResultLine(tally, 3, none),
-              "10.00 GB / sec. (10485760000 Byte / sec. )  / measuring loop:3");
+    for (const bool failFormat : {false, true}) {
+        FakeLocale none({});
+        none.failFormat = failFormat;
+        EXPECT_EQ(composeResultLine(tally, 3, none),
+                  "10.00 GB / sec. (10485760000 Byte / sec. )  / measuring loop:3");
+    }
 }
 
 TEST(GroupedNumber, assemblesTheFormatFromTheLocaleFacts) {
