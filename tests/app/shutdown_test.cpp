@@ -136,7 +136,7 @@ private:
         SendMessageA(reinterpret_cast<HWND>(lParam), WM_COMMAND, IDCANCEL, 0);
         // Serve nothing until the worker, done with its cycle, waits in a call.
         const DWORD start = GetTickCount();
-        while (!callWaited && GetTickCount() - start < 8000) {
+        while (!callWaited && !waitForWorkerEnd(0) && GetTickCount() - start < 8000) {
             callWaited = (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
             Sleep(10);
         }
@@ -150,8 +150,13 @@ std::atomic<bool> BusyUiThread::callWaited{false};
 
 TEST(Closing, WhileAWorkerCallWaitsOnTheUiThreadDoesNotDeadlock)
 {
-    BusyUiThread busy;
-    runAndClose(nothing, [&](HWND window) { busy.cancelThenStall(window); });
+    // The system may serve the worker's calls inside the Cancel itself, and
+    // the worker then ends without ever waiting: try again for the case.
+    BusyUiThread::callWaited = false;
+    for (int attempt = 0; attempt < 3 && !BusyUiThread::callWaited; ++attempt) {
+        BusyUiThread busy;
+        runAndClose(nothing, [&](HWND window) { busy.cancelThenStall(window); });
+    }
     EXPECT_TRUE(BusyUiThread::callWaited) << "the worker was not waiting in a call when the window went";
 }
 
