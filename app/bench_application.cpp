@@ -1,6 +1,6 @@
-#include "bench_application.h"
+#include "app/bench_application.h"
 
-#include "bench_dialog.h"
+#include "app/bench_dialog.h"
 
 bool BenchApplication::startInstance()
 {

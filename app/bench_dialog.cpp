@@ -1,14 +1,14 @@
-#include "bench_dialog.h"
+#include "app/bench_dialog.h"
 
 #include <iterator>
 
-#include "catalogue.h"
-#include "info_dialog.h"
-#include "measurement_worker.h"
-#include "resource.h"
-#include "site.h"
+#include "engine/catalogue.h"
+#include "app/info_dialog.h"
+#include "engine/measurement_worker.h"
+#include "res/resource.h"
+#include "app/site.h"
 #include "winui/application.h"
-#include "worker_shutdown.h"
+#include "app/worker_shutdown.h"
 
 static_assert(IDM_INFO % 16 == 0 && IDM_INFO < 0xF000,
               "system menu commands of our own are multiples of 16 below SC_SIZE");

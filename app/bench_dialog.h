@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "bench_panel.h"
+#include "engine/bench_panel.h"
 #include "controls/link_label.h"
 #include "winui/button.h"
 #include "winui/combo_box.h"
 #include "winui/dialog.h"
 #include "winui/static_control.h"
-#include "worker_environment.h"
+#include "engine/worker_environment.h"
 
 class BenchDialog : public winui::Dialog, public BenchPanel {
 public:

@@ -2,7 +2,7 @@
 // OK and Escape close it. Without a parent it is owned by the main window.
 #pragma once
 
-#include "resource.h"
+#include "res/resource.h"
 #include "winui/dialog.h"
 
 class InfoDialog : public winui::Dialog {

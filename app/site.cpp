@@ -1,4 +1,4 @@
-#include "site.h"
+#include "app/site.h"
 
 std::string linkText()
 {

@@ -1,8 +1,8 @@
-#include "worker_shutdown.h"
+#include "app/worker_shutdown.h"
 
 #include <windows.h>
 
-#include "measurement_worker.h"
+#include "engine/measurement_worker.h"
 
 bool stopWorkerServingMessages(std::uint32_t timeoutMs)
 {

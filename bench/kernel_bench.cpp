@@ -11,9 +11,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "catalogue.h"
-#include "kernels.h"
-#include "worker_environment.h"
+#include "engine/catalogue.h"
+#include "engine/kernels.h"
+#include "engine/worker_environment.h"
 
 namespace {
 

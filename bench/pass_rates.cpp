@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "catalogue.h"
-#include "kernels.h"
-#include "worker_environment.h"
+#include "engine/catalogue.h"
+#include "engine/kernels.h"
+#include "engine/worker_environment.h"
 
 namespace {
 

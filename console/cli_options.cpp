@@ -1,4 +1,4 @@
-#include "cli_options.h"
+#include "console/cli_options.h"
 
 #include <cctype>
 #include <climits>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
+#include "engine/catalogue.h"
 
 enum class OutputFormat { Text, Json, Csv };
 

@@ -1,4 +1,4 @@
-#include "console_output.h"
+#include "console/console_output.h"
 
 #include <cstdio>
 

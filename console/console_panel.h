@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_panel.h"
-#include "cli_options.h"
-#include "console_output.h"
+#include "engine/bench_panel.h"
+#include "console/cli_options.h"
+#include "console/console_output.h"
 
 class ConsolePanel : public BenchPanel {
 public:
@@ -16,28 +16,28 @@ public:
     ConsolePanel(int testIndex, int sizeIndex, int cycleLimit, OutputFormat format,
                  const std::string& programName, ConsoleOutput& output);
 
-    int sizeIndex() override { return sizeIndex_; }
-    int testIndex() override { return testIndex_; }
+    int sizeIndex() override { return selectedSize; }
+    int testIndex() override { return selectedTest; }
     std::string testText() override;
-    void setTestLabel(const std::string& text) override { label_ = text; }
+    void setTestLabel(const std::string& text) override { label = text; }
     void setResultText(const std::string& text) override;
     bool pauseChecked() override { return false; }
     void cycleMeasured(const CycleTally& tally, int cycleCount) override;
     void buffersUnavailable(int sizeIndex) override;
 
-    const std::vector<double>& gigabytes() const { return gigabytes_; }
-    bool buffersFailed() const { return buffersFailed_; }
+    const std::vector<double>& gigabytes() const { return samples; }
+    bool buffersFailed() const { return noBuffers; }
 
 private:
-    int testIndex_;
-    int sizeIndex_;
-    int cycleLimit_;
-    OutputFormat format_;
-    std::string programName_;
-    ConsoleOutput& output_;
-    std::string label_;
-    CycleTally pending_;
-    int pendingCycle_ = 0;  // > 0 while a measured cycle waits for its line
-    std::vector<double> gigabytes_;
-    bool buffersFailed_ = false;
+    int selectedTest;
+    int selectedSize;
+    int cycleLimit;
+    OutputFormat format;
+    std::string programName;
+    ConsoleOutput& output;
+    std::string label;
+    CycleTally pending;
+    int pendingCycle = 0;  // > 0 while a measured cycle waits for its line
+    std::vector<double> samples;
+    bool noBuffers = false;
 };

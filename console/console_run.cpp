@@ -1,10 +1,10 @@
-#include "console_run.h"
+#include "console/console_run.h"
 
-#include "console_panel.h"
-#include "console_text.h"
-#include "cycle_report.h"
-#include "interrupt.h"
-#include "measurement_worker.h"
+#include "console/console_panel.h"
+#include "console/console_text.h"
+#include "console/cycle_report.h"
+#include "console/interrupt.h"
+#include "engine/measurement_worker.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_options.h"
-#include "console_output.h"
-#include "worker_environment.h"
+#include "console/cli_options.h"
+#include "console/console_output.h"
+#include "engine/worker_environment.h"
 
 // args without the program name.
 int consoleMain(const std::vector<std::string>& args, WorkerEnvironment& env,

@@ -1,7 +1,7 @@
-#include "console_text.h"
+#include "console/console_text.h"
 
-#include "catalogue.h"
-#include "cli_options.h"
+#include "engine/catalogue.h"
+#include "console/cli_options.h"
 
 #ifndef QUILLORY_VERSION
 #define QUILLORY_VERSION "0"

@@ -1,9 +1,9 @@
-#include "cycle_report.h"
+#include "console/cycle_report.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "catalogue.h"
+#include "engine/catalogue.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cycle_tally.h"
-#include "measurement_worker.h"  // the figures, computed as the result line does
+#include "engine/cycle_tally.h"
+#include "engine/measurement_worker.h"  // the figures, computed as the result line does
 
 // One cycle as a json object on one line / as a csv row; plain digits.
 std::string jsonRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);

@@ -1,8 +1,8 @@
-#include "interrupt.h"
+#include "console/interrupt.h"
 
 #include <atomic>
 
-#include "measurement_worker.h"
+#include "engine/measurement_worker.h"
 
 namespace {
 

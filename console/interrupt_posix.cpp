@@ -1,6 +1,6 @@
 #include <signal.h>
 
-#include "interrupt.h"
+#include "console/interrupt.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "interrupt.h"
+#include "console/interrupt.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "console_output.h"
-#include "console_run.h"
-#include "interrupt.h"
+#include "console/console_output.h"
+#include "console/console_run.h"
+#include "console/interrupt.h"
 
 #ifndef QUILLORY_PROGRAM
 #define QUILLORY_PROGRAM "quillory"

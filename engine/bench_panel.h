@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cycle_tally.h"
+#include "engine/cycle_tally.h"
 
 class BenchPanel {
 public:

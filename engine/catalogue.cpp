@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "engine/catalogue.h"
 
 const TestKind& testKindAt(int index) {
     return index >= 0 && index < TEST_COUNT ? TEST_KINDS[index] : TEST_KINDS[0];

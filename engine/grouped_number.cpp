@@ -1,4 +1,4 @@
-#include "grouped_number.h"
+#include "engine/grouped_number.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "catalogue.h"
+#include "engine/catalogue.h"
 
 // Every byte of dest becomes `value`, written as 32-bit words.
 void fillWords(void* dest, std::uint8_t value, std::uint32_t bytes);

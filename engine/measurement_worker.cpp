@@ -1,4 +1,4 @@
-#include "measurement_worker.h"
+#include "engine/measurement_worker.h"
 
 #include <charconv>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "catalogue.h"
-#include "platform/platform.h"
+#include "engine/catalogue.h"
+#include "engine/platform/platform.h"
 
 std::atomic<int> runFlag{0};
 
@@ -16,22 +16,22 @@ namespace {
 // The destination and source buffer of one selection.
 class BufferPair {
 public:
-    explicit BufferPair(WorkerEnvironment& env) : env_(env) {}
+    explicit BufferPair(WorkerEnvironment& machine) : env(machine) {}
     ~BufferPair() { release(); }
     BufferPair(const BufferPair&) = delete;
     BufferPair& operator=(const BufferPair&) = delete;
 
     bool obtain(std::uint32_t bytes) {
-        dest = env_.obtain(bytes);
-        src = dest ? env_.obtain(bytes) : nullptr;
+        dest = env.obtain(bytes);
+        src = dest ? env.obtain(bytes) : nullptr;
         if (src) return true;
         release();
         return false;
     }
 
     void release() {
-        if (dest) env_.release(dest);
-        if (src) env_.release(src);
+        if (dest) env.release(dest);
+        if (src) env.release(src);
         dest = src = nullptr;
     }
 
@@ -39,7 +39,7 @@ public:
     void* src = nullptr;
 
 private:
-    WorkerEnvironment& env_;
+    WorkerEnvironment& env;
 };
 
 CycleTally measureCycle(WorkerEnvironment& env, Kernel kernel, const BufferPair& buffers,

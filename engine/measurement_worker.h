@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "bench_panel.h"
-#include "cycle_tally.h"
-#include "grouped_number.h"
-#include "worker_environment.h"
+#include "engine/bench_panel.h"
+#include "engine/cycle_tally.h"
+#include "engine/grouped_number.h"
+#include "engine/worker_environment.h"
 
 constexpr unsigned WORKER_EXIT_CODE = 1245;
 

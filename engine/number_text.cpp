@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "grouped_number.h"
+#include "engine/grouped_number.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "worker_environment.h"
+#include "engine/worker_environment.h"
 
 #include <cstdlib>
 
-#include "kernels.h"
-#include "platform/platform.h"
+#include "engine/kernels.h"
+#include "engine/platform/platform.h"
 
 namespace {
 constexpr std::uint32_t PAGE_BYTES = 4096;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "catalogue.h"
+#include "engine/catalogue.h"
 
 class WorkerEnvironment {
 public:

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_options.h"
-#include "fuzz_check.h"
+#include "console/cli_options.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 

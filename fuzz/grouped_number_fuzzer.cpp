@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "grouped_number.h"
+#include "fuzz/fuzz_check.h"
+#include "engine/grouped_number.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ Input split(const std::uint8_t* data, std::size_t size) {
 // failure that leaves it alone) and records what the engine asks for.
 class FuzzLocale : public LocaleSource {
 public:
-    explicit FuzzLocale(const Input& in, bool failFormat) : in_(in), failFormat_(failFormat) {}
+    explicit FuzzLocale(const Input& in, bool failFormat) : input(in), formatFails(failFormat) {}
 
     bool localeInfo(LocaleItem item, char* buffer, int size) override {
         const auto index = static_cast<std::size_t>(item);
         ++queries[index];
-        const std::optional<std::string> answer = in_.fact(3 + index);
+        const std::optional<std::string> answer = input.fact(3 + index);
         if (!answer || answer->size() + 1 > static_cast<std::size_t>(size)) return false;
         std::memcpy(buffer, answer->c_str(), answer->size() + 1);
         return true;
@@ -73,7 +73,7 @@ public:
         givenSize = size;
         // The whole window the engine promised must be writable.
         std::memset(out, '#', static_cast<std::size_t>(size));
-        const bool ok = !failFormat_ && formatNumberText(text, format, out, size);
+        const bool ok = !formatFails && formatNumberText(text, format, out, size);
         if (ok) written = out;
         return ok;
     }
@@ -84,8 +84,8 @@ public:
     std::optional<std::string> written;
 
 private:
-    const Input& in_;
-    bool failFormat_;
+    const Input& input;
+    bool formatFails;
 };
 
 // "[-]digits[.digits]" with at least one digit: what the formatter accepts.

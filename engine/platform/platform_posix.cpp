@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "../grouped_number.h"
-#include "platform.h"
+#include "engine/grouped_number.h"
+#include "engine/platform/platform.h"
 
 std::uint32_t tickCount() {
     timespec now{};

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "../grouped_number.h"
-#include "platform.h"
+#include "engine/grouped_number.h"
+#include "engine/platform/platform.h"
 
 std::uint32_t tickCount() { return GetTickCount(); }
 

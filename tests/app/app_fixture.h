@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "bench_dialog.h"
-#include "dialog_driver.h"
+#include "app/bench_dialog.h"
+#include "tests/app/dialog_driver.h"
 
 inline const std::wstring MAIN_TITLE_TEXT = L"Calvora_x32";
 inline const std::wstring INFO_TITLE_TEXT = L"Info \u00fcber Quillory";

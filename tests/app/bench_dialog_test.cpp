@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
-#include "app_fixture.h"
-#include "resource.h"
+#include "tests/app/app_fixture.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <mutex>
 #include <random>
 
-#include "../common/counting_environment.h"
-#include "app_fixture.h"
-#include "catalogue.h"
-#include "measurement_worker.h"
-#include "resource.h"
+#include "tests/common/counting_environment.h"
+#include "tests/app/app_fixture.h"
+#include "engine/catalogue.h"
+#include "engine/measurement_worker.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialog_driver.h"
+#include "tests/app/dialog_driver.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
-#include "resource.h"
-#include "site.h"
+#include "tests/app/app_fixture.h"
+#include "res/resource.h"
+#include "app/site.h"
 
 namespace {
 

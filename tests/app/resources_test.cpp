@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "resource.h"
+#include "res/resource.h"
 
 namespace {
 

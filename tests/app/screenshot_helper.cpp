@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "resource.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <iostream>
 
-#include "app_fixture.h"
-#include "bench_application.h"
-#include "measurement_worker.h"
-#include "resource.h"
+#include "tests/app/app_fixture.h"
+#include "app/bench_application.h"
+#include "engine/measurement_worker.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <mutex>
 
-#include "worker_environment.h"
+#include "engine/worker_environment.h"
 
 class CountingEnvironment : public WorkerEnvironment {
 public:
@@ -24,61 +24,61 @@ public:
         std::uint64_t peakBytes = 0;
     };
 
-    explicit CountingEnvironment(WorkerEnvironment& inner) : inner_(inner) {}
+    explicit CountingEnvironment(WorkerEnvironment& inner) : machine(inner) {}
 
     // Set before the worker starts; they run on the worker's thread.
     std::function<bool(std::uint32_t bytes)> refuse;   // true: fail this obtain
     std::function<void(std::uint32_t bytes)> beforeObtain;
     std::function<void(Kernel kernel, std::uint32_t bytes)> beforePass;
 
-    std::uint32_t tick() override { return inner_.tick(); }
-    void sleep(std::uint32_t ms) override { inner_.sleep(ms); }
+    std::uint32_t tick() override { return machine.tick(); }
+    void sleep(std::uint32_t ms) override { machine.sleep(ms); }
 
     void* obtain(std::uint32_t bytes) override {
         if (beforeObtain) beforeObtain(bytes);
-        void* block = refuse && refuse(bytes) ? nullptr : inner_.obtain(bytes);
-        std::lock_guard<std::mutex> lock(mutex_);
+        void* block = refuse && refuse(bytes) ? nullptr : machine.obtain(bytes);
+        std::lock_guard<std::mutex> lock(guard);
         if (!block) {
-            ++counts_.refusals;
+            ++tally.refusals;
             return nullptr;
         }
-        live_[block] = bytes;
-        ++counts_.obtains;
-        counts_.liveBytes += bytes;
-        counts_.peakBytes = std::max(counts_.peakBytes, counts_.liveBytes);
+        blocks[block] = bytes;
+        ++tally.obtains;
+        tally.liveBytes += bytes;
+        tally.peakBytes = std::max(tally.peakBytes, tally.liveBytes);
         return block;
     }
 
     void release(void* block) override {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            const auto found = live_.find(block);
-            if (found == live_.end()) {
-                ++counts_.strayReleases;
+            std::lock_guard<std::mutex> lock(guard);
+            const auto found = blocks.find(block);
+            if (found == blocks.end()) {
+                ++tally.strayReleases;
                 return;
             }
-            counts_.liveBytes -= found->second;
-            live_.erase(found);
-            ++counts_.releases;
+            tally.liveBytes -= found->second;
+            blocks.erase(found);
+            ++tally.releases;
         }
-        inner_.release(block);
+        machine.release(block);
     }
 
     void runPass(Kernel kernel, void* dest, const void* src, std::uint32_t bytes) override {
         if (beforePass) beforePass(kernel, bytes);
-        inner_.runPass(kernel, dest, src, bytes);
+        machine.runPass(kernel, dest, src, bytes);
     }
 
     Counts counts() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Counts now = counts_;
-        now.liveBlocks = live_.size();
+        std::lock_guard<std::mutex> lock(guard);
+        Counts now = tally;
+        now.liveBlocks = blocks.size();
         return now;
     }
 
 private:
-    WorkerEnvironment& inner_;
-    mutable std::mutex mutex_;
-    std::map<void*, std::uint32_t> live_;
-    Counts counts_;
+    WorkerEnvironment& machine;
+    mutable std::mutex guard;
+    std::map<void*, std::uint32_t> blocks;
+    Counts tally;
 };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_options.h"
+#include "console/cli_options.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ const ValidCase VALID[] = {
     {{"--all", "--list"}, CliAction::List, 0, 2, 0, TXT},
 };
 
-TEST(ParseArguments, validLinesGiveTheirSettings) {
+TEST(ParseArguments, ValidLinesGiveTheirSettings) {
     for (const ValidCase& c : VALID) {
         std::string line;
         for (const std::string& a : c.args) line += "[" + a + "]";
@@ -103,7 +103,7 @@ const InvalidCase INVALID[] = {
     {{"--help", "--bogus"}, "unknown option '--bogus'"},
 };
 
-TEST(ParseArguments, invalidLinesNameTheCulprit) {
+TEST(ParseArguments, InvalidLinesNameTheCulprit) {
     for (const InvalidCase& c : INVALID) {
         std::string line;
         for (const std::string& a : c.args) line += "[" + a + "]";
@@ -113,7 +113,7 @@ TEST(ParseArguments, invalidLinesNameTheCulprit) {
     }
 }
 
-TEST(ParseArguments, everyListTextAndNameFindsItsRow) {
+TEST(ParseArguments, EveryListTextAndNameFindsItsRow) {
     for (int i = 0; i < TEST_COUNT; ++i) {
         EXPECT_EQ(testIndexFromText(TEST_KINDS[i].text), i);
         EXPECT_EQ(testIndexFromText(TEST_NAMES[i]), i);

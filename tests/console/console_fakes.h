@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console_output.h"
-#include "worker_environment.h"
+#include "console/console_output.h"
+#include "engine/worker_environment.h"
 
 class SteadyMachine : public WorkerEnvironment {
 public:

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "console_fakes.h"
-#include "console_run.h"
-#include "interrupt.h"
-#include "measurement_worker.h"
+#include "tests/console/console_fakes.h"
+#include "console/console_run.h"
+#include "console/interrupt.h"
+#include "engine/measurement_worker.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::vector<std::string> runTool(const std::vector<std::string>& args) {
     return output.outLines;
 }
 
-TEST(ConsoleLocale, textGroupsTheByteFigureTheLocalesWay) {
+TEST(ConsoleLocale, TextGroupsTheByteFigureTheLocalesWay) {
     const std::string grouped = groupedSteadyFigure();
     if (grouped.empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
     const std::vector<std::string> expected{
@@ -39,7 +39,7 @@ TEST(ConsoleLocale, textGroupsTheByteFigureTheLocalesWay) {
     EXPECT_EQ(runTool({"--cycles", "1"}), expected);
 }
 
-TEST(ConsoleLocale, jsonAndCsvKeepPlainDigits) {
+TEST(ConsoleLocale, JsonAndCsvKeepPlainDigits) {
     if (groupedSteadyFigure().empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
     const std::vector<std::string> json{
         "{\"test\":\"Fill Memory\",\"size\":100,\"cycle\":1,\"bytes\":10485760000,"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "flat_json.h"
-#include "interrupt.h"
-#include "measurement_worker.h"
-#include "tool_run_fixture.h"
+#include "engine/catalogue.h"
+#include "tests/console/flat_json.h"
+#include "console/interrupt.h"
+#include "engine/measurement_worker.h"
+#include "tests/console/tool_run_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ CycleTally steady100MbTally() {
     return tally;
 }
 
-TEST_F(ConsoleRun, printsTheDialogsLineForEachCycleThenASummary) {
+TEST_F(ConsoleRun, PrintsTheDialogsLineForEachCycleThenASummary) {
     EXPECT_EQ(run({"--cycles", "3"}), 0);
     ASSERT_EQ(output.outLines.size(), 4u);
     for (int cycle = 1; cycle <= 3; ++cycle)
@@ -35,14 +35,14 @@ TEST_F(ConsoleRun, printsTheDialogsLineForEachCycleThenASummary) {
     EXPECT_EQ(machine.live, 0);
 }
 
-TEST_F(ConsoleRun, labelsTheLineWithTheChosenTest) {
+TEST_F(ConsoleRun, LabelsTheLineWithTheChosenTest) {
     EXPECT_EQ(run({"--test", "Mem Copy", "--size", "10", "--cycles", "1"}), 0);
     ASSERT_EQ(output.outLines.size(), 2u);
     EXPECT_EQ(output.outLines[0].rfind("Mem Copy : ", 0), 0u) << output.outLines[0];
     EXPECT_EQ(output.outLines[1].rfind("Summary: Mem Copy on 10 Mega Byte, 1 cycle: ", 0), 0u);
 }
 
-TEST_F(ConsoleRun, jsonGoesToStandardOutputAndTheSummaryToStandardError) {
+TEST_F(ConsoleRun, JsonGoesToStandardOutputAndTheSummaryToStandardError) {
     EXPECT_EQ(run({"--format", "json", "--cycles", "2", "--test", "zero"}), 0);
     ASSERT_EQ(output.outLines.size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -56,7 +56,7 @@ TEST_F(ConsoleRun, jsonGoesToStandardOutputAndTheSummaryToStandardError) {
     EXPECT_EQ(output.errLines[0].rfind("Summary: Zero Memory on 100 Mega Byte, 2 cycles", 0), 0u);
 }
 
-TEST_F(ConsoleRun, csvStartsWithItsHeader) {
+TEST_F(ConsoleRun, CsvStartsWithItsHeader) {
     EXPECT_EQ(run({"--format", "csv", "--cycles", "2", "--size", "1"}), 0);
     ASSERT_EQ(output.outLines.size(), 3u);
     EXPECT_EQ(output.outLines[0], "test,size,cycle,bytes,milliseconds,bytes_per_second");
@@ -65,7 +65,7 @@ TEST_F(ConsoleRun, csvStartsWithItsHeader) {
     EXPECT_EQ(output.outLines[2], "Fill Memory,1,2,105906176,1010,104857600");
 }
 
-TEST_F(ConsoleRun, buffersThatCannotBeHadEndTheRunWithCode3) {
+TEST_F(ConsoleRun, BuffersThatCannotBeHadEndTheRunWithCode3) {
     machine.refuse = [](std::uint32_t bytes) { return bytes == bufferBytesFor(1000); };
     EXPECT_EQ(run({"--size", "1000"}), EXIT_NO_MEMORY);  // no --cycles: it must not wait forever
     EXPECT_TRUE(output.outLines.empty());
@@ -74,7 +74,7 @@ TEST_F(ConsoleRun, buffersThatCannotBeHadEndTheRunWithCode3) {
     EXPECT_EQ(machine.live, 0);
 }
 
-TEST_F(ConsoleRun, ctrlCEndsWithASummaryOfTheCyclesShownAndCode130) {
+TEST_F(ConsoleRun, CtrlCEndsWithASummaryOfTheCyclesShownAndCode130) {
     // Ctrl+C in the middle of the third cycle.
     machine.afterPass = [this] {
         if (machine.passes == 250) requestInterrupt();
@@ -88,14 +88,14 @@ TEST_F(ConsoleRun, ctrlCEndsWithASummaryOfTheCyclesShownAndCode130) {
     EXPECT_EQ(runFlag.load(), 0);
 }
 
-TEST_F(ConsoleRun, ctrlCBeforeTheFirstLineStillSummarises) {
+TEST_F(ConsoleRun, CtrlCBeforeTheFirstLineStillSummarises) {
     machine.afterPass = [] { requestInterrupt(); };
     EXPECT_EQ(run({"--cycles", "5"}), EXIT_INTERRUPTED);
     const std::vector<std::string> expected{"Summary: Fill Memory on 100 Mega Byte, no cycle completed"};
     EXPECT_EQ(output.outLines, expected);
 }
 
-TEST_F(ConsoleRun, allMeasuresEverySelectionAndTabulatesWhatItCould) {
+TEST_F(ConsoleRun, AllMeasuresEverySelectionAndTabulatesWhatItCould) {
     machine.refuse = [](std::uint32_t bytes) { return bytes == bufferBytesFor(1000); };
     EXPECT_EQ(run({"--all", "--cycles", "2"}), EXIT_NO_MEMORY);
 
@@ -116,7 +116,7 @@ TEST_F(ConsoleRun, allMeasuresEverySelectionAndTabulatesWhatItCould) {
     EXPECT_EQ(output.outLines[9].rfind("Zero Memory : ", 0), 0u);
 }
 
-TEST_F(ConsoleRun, ctrlCDuringAllStopsAtOnceWithTheTableSoFar) {
+TEST_F(ConsoleRun, CtrlCDuringAllStopsAtOnceWithTheTableSoFar) {
     machine.afterPass = [this] {
         if (machine.passes == 101 + 100 + 50) requestInterrupt();  // inside Fill on 100 MB
     };
@@ -128,7 +128,7 @@ TEST_F(ConsoleRun, ctrlCDuringAllStopsAtOnceWithTheTableSoFar) {
     EXPECT_EQ(machine.live, 0);
 }
 
-TEST_F(ConsoleRun, badArgumentsPrintOneLineAndTheUsageWithCode2) {
+TEST_F(ConsoleRun, BadArgumentsPrintOneLineAndTheUsageWithCode2) {
     EXPECT_EQ(run({"--size", "3"}), EXIT_USAGE);
     EXPECT_TRUE(output.outLines.empty());
     ASSERT_GT(output.errLines.size(), 3u);
@@ -137,7 +137,7 @@ TEST_F(ConsoleRun, badArgumentsPrintOneLineAndTheUsageWithCode2) {
     EXPECT_EQ(machine.passes, 0);
 }
 
-TEST_F(ConsoleRun, helpListAndVersionMeasureNothing) {
+TEST_F(ConsoleRun, HelpListAndVersionMeasureNothing) {
     EXPECT_EQ(run({"--help"}), 0);
     ASSERT_FALSE(output.outLines.empty());
     EXPECT_EQ(output.outLines[0], "Usage: quillory [options]");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run_output_check.h"
+#include "tests/console/run_output_check.h"
 
 namespace {
 
@@ -95,12 +95,12 @@ void stopAfterTheFirstLine(const std::string& arguments, const std::string& test
     expectCyclesThenSummary(lines, test, size);
 }
 
-TEST(CtrlCRun, stopsWithASummaryAndCode130) {
+TEST(CtrlCRun, StopsWithASummaryAndCode130) {
     stopAfterTheFirstLine("", "Fill Memory", "100 Mega Byte");  // the defaults, no end
 }
 
 // The program is large-address aware, so both 1000 MB blocks can be had.
-TEST(CtrlCRun, stopsInTheMiddleOfTheLargestCopy) {
+TEST(CtrlCRun, StopsInTheMiddleOfTheLargestCopy) {
     stopAfterTheFirstLine(" --test copy --size 1000", "Copy Memory", "1000 Mega Byte");
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "cycle_report.h"
-#include "flat_json.h"
-#include "grouped_number.h"
-#include "measurement_worker.h"
+#include "engine/catalogue.h"
+#include "console/cycle_report.h"
+#include "tests/console/flat_json.h"
+#include "engine/grouped_number.h"
+#include "engine/measurement_worker.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string byteFigureOfLine(const std::string& line) {
     return line.substr(open + 1, line.find(' ', open) - open - 1);
 }
 
-TEST(CycleReport, figuresAgreeWithTheResultLine) {
+TEST(CycleReport, FiguresAgreeWithTheResultLine) {
     PlainLocale plain;
     for (const CycleTally& t : TALLIES) {
         const std::string line = composeResultLine(t, 1, plain);
@@ -53,7 +53,7 @@ TEST(CycleReport, figuresAgreeWithTheResultLine) {
     }
 }
 
-TEST(CycleReport, jsonRecordsParseBackToTheirFigures) {
+TEST(CycleReport, JsonRecordsParseBackToTheirFigures) {
     for (int test = 0; test < TEST_COUNT; ++test) {
         for (int size = 0; size < SIZE_COUNT; ++size) {
             const CycleTally t = TALLIES[(test + size) % 7];
@@ -73,14 +73,14 @@ TEST(CycleReport, jsonRecordsParseBackToTheirFigures) {
     }
 }
 
-TEST(CycleReport, theJsonReaderRefusesBrokenObjects) {
+TEST(CycleReport, TheJsonReaderRefusesBrokenObjects) {
     for (const char* broken : {"", "{}", "{\"a\":1", "{\"a\":1,}", "{\"a\" 1}", "{\"a\":x}",
                                "{\"a\":\"b}", "{\"a\":1}x", "{\"a\":1,\"a\":2}"})
         EXPECT_FALSE(parseFlatJson(broken)) << broken;
     EXPECT_TRUE(parseFlatJson("{\"a\":\"b\\\"c\",\"d\":12}"));
 }
 
-TEST(CycleReport, csvHasAHeaderAndOneColumnPerField) {
+TEST(CycleReport, CsvHasAHeaderAndOneColumnPerField) {
     EXPECT_EQ(csvHeader(), "test,size,cycle,bytes,milliseconds,bytes_per_second");
     EXPECT_EQ(csvRecord(3, 2, 4, tallyOf(10485760000ull, 1000)),
               "Mem Copy,100,4,10485760000,1000,10485760000");
@@ -88,7 +88,7 @@ TEST(CycleReport, csvHasAHeaderAndOneColumnPerField) {
               "Zero Memory,1000,1,10485760000,1001,10475284715");
 }
 
-TEST(CycleReport, statsTakeTheMiddleOfTheSortedFigures) {
+TEST(CycleReport, StatsTakeTheMiddleOfTheSortedFigures) {
     struct Case {
         std::vector<double> figures;
         double minimum, median, maximum;
@@ -109,7 +109,7 @@ TEST(CycleReport, statsTakeTheMiddleOfTheSortedFigures) {
     EXPECT_EQ(statsOf({}).cycles, 0);
 }
 
-TEST(CycleReport, summaryNamesTheSelectionAndItsFigures) {
+TEST(CycleReport, SummaryNamesTheSelectionAndItsFigures) {
     EXPECT_EQ(summaryLine(0, 2, statsOf({6.111, 6.02, 6.2})),
               "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 6.02, median 6.11, max 6.20 GB / sec.");
     EXPECT_EQ(summaryLine(3, 0, statsOf({12.5})),
@@ -117,7 +117,7 @@ TEST(CycleReport, summaryNamesTheSelectionAndItsFigures) {
     EXPECT_EQ(summaryLine(1, 3, statsOf({})), "Summary: Zero Memory on 1000 Mega Byte, no cycle completed");
 }
 
-TEST(CycleReport, medianTableHasTestsAsRowsAndSizesAsColumns) {
+TEST(CycleReport, MedianTableHasTestsAsRowsAndSizesAsColumns) {
     MedianTable samples = emptyMedianTable();
     samples[0][0] = {30.0, 31.5, 29.0};
     samples[0][3] = {9.876};

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "interrupt.h"
-#include "measurement_worker.h"
+#include "console/interrupt.h"
+#include "engine/measurement_worker.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool interruptArrives() {
     return interruptRequested();
 }
 
-TEST(Interrupt, ctrlCClearsRunFlagAndIsRemembered) {
+TEST(Interrupt, CtrlCClearsRunFlagAndIsRemembered) {
     clearInterrupt();
     runFlag = 1;
     ASSERT_TRUE(installInterruptHandler());

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../common/counting_environment.h"
-#include "catalogue.h"
-#include "interrupt.h"
-#include "measurement_worker.h"
-#include "tool_run_fixture.h"
+#include "tests/common/counting_environment.h"
+#include "engine/catalogue.h"
+#include "console/interrupt.h"
+#include "engine/measurement_worker.h"
+#include "tests/console/tool_run_fixture.h"
 
 namespace {
 
@@ -31,13 +31,13 @@ protected:
     }
 };
 
-TEST_F(RealMemoryRun, cyclesToTheirEnd) {
+TEST_F(RealMemoryRun, CyclesToTheirEnd) {
     EXPECT_EQ(run({"--test", "copy", "--size", "10", "--cycles", "2"}), 0);
     EXPECT_EQ(output.outLines.size(), 3u);
     expectEverythingBack(1, 2ull * bufferBytesFor(10));
 }
 
-TEST_F(RealMemoryRun, everySelectionThenCtrlCInTheMiddleOfOne) {
+TEST_F(RealMemoryRun, EverySelectionThenCtrlCInTheMiddleOfOne) {
     machine.refuse = [](std::uint32_t bytes) { return bytes >= bufferBytesFor(100); };
     machine.beforePass = [](Kernel kernel, std::uint32_t bytes) {
         if (kernel == Kernel::Zero && bytes == bufferBytesFor(10)) requestInterrupt();

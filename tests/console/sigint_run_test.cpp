@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run_output_check.h"
+#include "tests/console/run_output_check.h"
 
 namespace {
 
@@ -87,11 +87,11 @@ void stopAfterTheFirstLine(const std::vector<std::string>& args, const std::stri
     expectCyclesThenSummary(lines, test, size);
 }
 
-TEST(SigintRun, stopsWithASummaryAndCode130) {
+TEST(SigintRun, StopsWithASummaryAndCode130) {
     stopAfterTheFirstLine({}, "Fill Memory", "100 Mega Byte");  // the defaults, no end
 }
 
-TEST(SigintRun, stopsInTheMiddleOfTheLargestCopy) {
+TEST(SigintRun, StopsInTheMiddleOfTheLargestCopy) {
     stopAfterTheFirstLine({"--test", "copy", "--size", "1000"}, "Copy Memory", "1000 Mega Byte");
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console_fakes.h"
-#include "console_run.h"
-#include "interrupt.h"
-#include "measurement_worker.h"
+#include "tests/console/console_fakes.h"
+#include "console/console_run.h"
+#include "console/interrupt.h"
+#include "engine/measurement_worker.h"
 
 template <typename Machine>
 class ToolRunTest : public ::testing::Test {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controls/link_label.h"
-#include "link_test_resource.h"
+#include "tests/controls/link_test_resource.h"
 #include "winui/dialog.h"
 
 class FakeLinkSystem : public LinkSystem {

@@ -1,4 +1,4 @@
-#include "link_fixture.h"
+#include "tests/controls/link_fixture.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "app_driver.h"
+#include "tests/e2e/app_driver.h"
 
 namespace {
 

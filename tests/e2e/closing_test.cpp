@@ -2,7 +2,7 @@
 // start-up test) end the whole program while the measurement is running.
 // Not here: Enter right after the start. Wine 8 focuses the "ESC" button
 // without making it the default push button, so Enter goes to the hidden OK.
-#include "quillory_fixture.h"
+#include "tests/e2e/quillory_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e_config.h"
+#include "tests/e2e/e2e_config.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "process_memory.h"
-#include "quillory_fixture.h"
+#include "tests/e2e/process_memory.h"
+#include "tests/e2e/quillory_fixture.h"
 
 namespace {
 

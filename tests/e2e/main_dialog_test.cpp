@@ -3,7 +3,7 @@
 // information dialog from the system menu.
 #include <vector>
 
-#include "quillory_fixture.h"
+#include "tests/e2e/quillory_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "process_memory.h"
+#include "tests/e2e/process_memory.h"
 
 #include <psapi.h>
 

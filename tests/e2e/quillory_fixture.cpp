@@ -1,4 +1,4 @@
-#include "quillory_fixture.h"
+#include "tests/e2e/quillory_fixture.h"
 
 #include <cstdio>
 

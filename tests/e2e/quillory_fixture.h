@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app_driver.h"
-#include "e2e_config.h"
-#include "result_watch.h"
+#include "tests/e2e/app_driver.h"
+#include "tests/e2e/e2e_config.h"
+#include "tests/e2e/result_watch.h"
 
 // The dialog's control ids and system menu command, as the user-visible
 // contract of the program (not taken from its own header).

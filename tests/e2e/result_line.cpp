@@ -1,4 +1,4 @@
-#include "result_line.h"
+#include "tests/e2e/result_line.h"
 
 #include <cmath>
 #include <cstdlib>

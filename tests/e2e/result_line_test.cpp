@@ -2,7 +2,7 @@
 // the end-to-end checks would pass on a wrong line.
 #include <gtest/gtest.h>
 
-#include "result_line.h"
+#include "tests/e2e/result_line.h"
 
 namespace {
 

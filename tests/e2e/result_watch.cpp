@@ -1,4 +1,4 @@
-#include "result_watch.h"
+#include "tests/e2e/result_watch.h"
 
 #include <algorithm>
 #include <cstddef>

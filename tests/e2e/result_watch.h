@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app_driver.h"
-#include "result_line.h"
+#include "tests/e2e/app_driver.h"
+#include "tests/e2e/result_line.h"
 
 class ResultWatch {
 public:

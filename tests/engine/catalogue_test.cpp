@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
+#include "engine/catalogue.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ struct SizeCase {
 
 class SizeTable : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(SizeTable, derivesLengthAndBudgetFromTheIndex) {
+TEST_P(SizeTable, DerivesLengthAndBudgetFromTheIndex) {
     const SizeCase c = GetParam();
     const int mb = sizeChoiceAt(c.index).megabytes;
     EXPECT_EQ(mb, c.megabytes);
@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(AllRowsAndFallbacks, SizeTable,
                                          SizeCase{3, 1000, 1048576000u, 10},
                                          SizeCase{4, 1, 1048576u, 10000}));
 
-TEST(Catalogue, testIndexesMapToTheirKernelsAndFallBackToFill) {
+TEST(Catalogue, TestIndexesMapToTheirKernelsAndFallBackToFill) {
     EXPECT_EQ(testKindAt(0).kernel, Kernel::Fill);
     EXPECT_EQ(testKindAt(1).kernel, Kernel::Zero);
     EXPECT_EQ(testKindAt(2).kernel, Kernel::Copy);
@@ -41,7 +41,7 @@ TEST(Catalogue, testIndexesMapToTheirKernelsAndFallBackToFill) {
     EXPECT_EQ(testKindAt(4).kernel, Kernel::Fill);
 }
 
-TEST(Catalogue, listsKeepTableOrderNotSortedOrder) {
+TEST(Catalogue, ListsKeepTableOrderNotSortedOrder) {
     std::vector<std::string> tests, sizes;
     for (const TestKind& t : TEST_KINDS) tests.push_back(t.text);
     for (const SizeChoice& s : SIZE_CHOICES) sizes.push_back(s.text);

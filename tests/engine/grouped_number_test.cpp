@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "grouped_number.h"
-#include "measurement_worker.h"
+#include "engine/grouped_number.h"
+#include "engine/measurement_worker.h"
 
 namespace {
 
@@ -14,12 +14,12 @@ namespace {
 // formats with the portable formatter and remembers what it was given.
 class FakeLocale : public LocaleSource {
 public:
-    explicit FakeLocale(std::map<LocaleItem, std::string> facts) : facts_(std::move(facts)) {}
+    explicit FakeLocale(std::map<LocaleItem, std::string> facts) : known(std::move(facts)) {}
 
     bool localeInfo(LocaleItem item, char* buffer, int size) override {
         queried.push_back(item);
-        const auto it = facts_.find(item);
-        if (it == facts_.end() || static_cast<int>(it->second.size()) >= size) return false;
+        const auto it = known.find(item);
+        if (it == known.end() || static_cast<int>(it->second.size()) >= size) return false;
         std::memcpy(buffer, it->second.c_str(), it->second.size() + 1);
         return true;
     }
@@ -35,7 +35,7 @@ public:
     bool failFormat = false;
 
 private:
-    std::map<LocaleItem, std::string> facts_;
+    std::map<LocaleItem, std::string> known;
 };
 
 const std::map<LocaleItem, std::string> ENGLISH = {
@@ -45,7 +45,7 @@ const std::map<LocaleItem, std::string> GERMAN = {
     {LocaleItem::DecimalSep, ","}, {LocaleItem::ThousandSep, "."}, {LocaleItem::LeadingZero, "1"},
     {LocaleItem::Grouping, "3;0"}, {LocaleItem::NegativeOrder, "1"}};
 
-TEST(ResultLine, hundredPassesOfHundredMegabytesInOneSecond) {
+TEST(ResultLine, HundredPassesOfHundredMegabytesInOneSecond) {
     const CycleTally tally{0, 0, 10485760000ull, 1000};
     FakeLocale english(ENGLISH), german(GERMAN);
     EXPECT_EQ(composeResultLine(tally, 1, english),
@@ -54,7 +54,7 @@ TEST(ResultLine, hundredPassesOfHundredMegabytesInOneSecond) {
               "10.00 GB / sec. (10.485.760.000 Byte / sec. )  / measuring loop:1");
 }
 
-TEST(ResultLine, gigabytesAreBinaryAndBytesAreTruncated) {
+TEST(ResultLine, GigabytesAreBinaryAndBytesAreTruncated) {
     FakeLocale english(ENGLISH);
     // 3 bytes in 2 ms: 1500 bytes a second; 5,000,000,000 bytes in 3 ms.
     EXPECT_EQ(composeResultLine(CycleTally{0, 0, 3, 2}, 7, english),
@@ -63,7 +63,7 @@ TEST(ResultLine, gigabytesAreBinaryAndBytesAreTruncated) {
               "1589.46 GB / sec. (1,666,666,666,666 Byte / sec. )  / measuring loop:2");
 }
 
-TEST(ResultLine, aLocaleThatFailsEveryQueryStillGivesAWholeLine) {
+TEST(ResultLine, ALocaleThatFailsEveryQueryStillGivesAWholeLine) {
     const CycleTally tally{0, 0, 10485760000ull, 1000};
     for (const bool failFormat : {false, true}) {
         FakeLocale none({});
@@ -73,7 +73,7 @@ TEST(ResultLine, aLocaleThatFailsEveryQueryStillGivesAWholeLine) {
     }
 }
 
-TEST(GroupedNumber, assemblesTheFormatFromTheLocaleFacts) {
+TEST(GroupedNumber, AssemblesTheFormatFromTheLocaleFacts) {
     FakeLocale german(GERMAN);
     EXPECT_EQ(formatUInt64Grouped(1234567, 0, true, german), "1.234.567");
     ASSERT_TRUE(german.given);
@@ -86,7 +86,7 @@ TEST(GroupedNumber, assemblesTheFormatFromTheLocaleFacts) {
     EXPECT_EQ(german.givenSize, 3 * 7 + 99);
 }
 
-TEST(GroupedNumber, failedQueriesKeepThePresetsAndThePreviousAnswer) {
+TEST(GroupedNumber, FailedQueriesKeepThePresetsAndThePreviousAnswer) {
     FakeLocale none({});
     EXPECT_EQ(formatGroupedNumber("1234567", 0, true, none), "1234567");  // grouping 0
     ASSERT_TRUE(none.given);
@@ -103,20 +103,20 @@ TEST(GroupedNumber, failedQueriesKeepThePresetsAndThePreviousAnswer) {
     EXPECT_EQ(partial.given->negativeOrder, 1u);
 }
 
-TEST(GroupedNumber, onlyTheLeadingGroupSizeCounts) {
+TEST(GroupedNumber, OnlyTheLeadingGroupSizeCounts) {
     auto indian = ENGLISH;
     indian[LocaleItem::Grouping] = "3;2;0";
     FakeLocale source(indian);
     EXPECT_EQ(formatUInt64Grouped(123456789, 0, true, source), "123,456,789");
 }
 
-TEST(GroupedNumber, withoutThousandSeparatorTheDigitsStayBare) {
+TEST(GroupedNumber, WithoutThousandSeparatorTheDigitsStayBare) {
     FakeLocale english(ENGLISH);
     EXPECT_EQ(formatUInt64Grouped(1234567, 0, false, english), "1234567");
     EXPECT_EQ(std::count(english.queried.begin(), english.queried.end(), LocaleItem::ThousandSep), 0);
 }
 
-TEST(GroupedNumber, minusOneDecimalsKeepsTheDigitsTheTextCarries) {
+TEST(GroupedNumber, MinusOneDecimalsKeepsTheDigitsTheTextCarries) {
     FakeLocale german(GERMAN);
     formatGroupedNumber("12,345", -1, true, german);
     EXPECT_EQ(german.given->numDigits, 3u);
@@ -124,13 +124,13 @@ TEST(GroupedNumber, minusOneDecimalsKeepsTheDigitsTheTextCarries) {
     EXPECT_EQ(german.given->numDigits, 0u);
 }
 
-TEST(GroupedNumber, aFailedFormatterLeavesThePlainText) {
+TEST(GroupedNumber, AFailedFormatterLeavesThePlainText) {
     FakeLocale english(ENGLISH);
     english.failFormat = true;
     EXPECT_EQ(formatUInt64Grouped(18446744073709551615ull, 0, true, english), "18446744073709551615");
 }
 
-TEST(GroupedNumber, extremesFormatInFull) {
+TEST(GroupedNumber, ExtremesFormatInFull) {
     FakeLocale english(ENGLISH);
     EXPECT_EQ(formatUInt64Grouped(0, 0, true, english), "0");
     EXPECT_EQ(formatUInt64Grouped(18446744073709551615ull, 0, true, english),

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernels.h"
+#include "engine/kernels.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Guarded {
 
 class KernelSizes : public testing::TestWithParam<std::uint32_t> {};
 
-TEST_P(KernelSizes, fillAndZeroSetEveryByteAndNoMore) {
+TEST_P(KernelSizes, FillAndZeroSetEveryByteAndNoMore) {
     Guarded dest(GetParam());
     runPass(Kernel::Fill, dest.data(), nullptr, dest.bytes);
     for (std::uint32_t i = 0; i < dest.bytes; ++i) ASSERT_EQ(dest.data()[i], FILL_BYTE) << i;
@@ -34,7 +34,7 @@ TEST_P(KernelSizes, fillAndZeroSetEveryByteAndNoMore) {
     EXPECT_TRUE(dest.guardsIntact());
 }
 
-TEST_P(KernelSizes, copyReproducesTheSourceAndLeavesItAlone) {
+TEST_P(KernelSizes, CopyReproducesTheSourceAndLeavesItAlone) {
     Guarded src(GetParam()), dest(GetParam());
     for (std::uint32_t i = 0; i < src.bytes; ++i) src.data()[i] = static_cast<unsigned char>(i * 7 + 3);
     const std::vector<unsigned char> before(src.data(), src.data() + src.bytes);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grouped_number.h"
+#include "engine/grouped_number.h"
 
 struct NumberCase {
     const char* text;

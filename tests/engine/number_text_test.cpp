@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "number_cases.h"
+#include "tests/engine/number_cases.h"
 
 namespace {
 
@@ -19,11 +19,11 @@ void expectFormats(const std::vector<NumberCase>& cases) {
     }
 }
 
-TEST(NumberText, followsTheWindowsFormatterRules) { expectFormats(numberCases()); }
+TEST(NumberText, FollowsTheWindowsFormatterRules) { expectFormats(numberCases()); }
 
-TEST(NumberText, keepsToTheDocumentedLimits) { expectFormats(documentedOnlyCases()); }
+TEST(NumberText, KeepsToTheDocumentedLimits) { expectFormats(documentedOnlyCases()); }
 
-TEST(NumberText, refusesAResultThatDoesNotFit) {
+TEST(NumberText, RefusesAResultThatDoesNotFit) {
     NumberFormat f;
     f.grouping = 3;
     f.thousandSep = ",";

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "grouped_number.h"
+#include "engine/grouped_number.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string thousandSep() {
     return buffer;
 }
 
-TEST(UserLocale, groupsTheWayTheLocaleWritesNumbers) {
+TEST(UserLocale, GroupsTheWayTheLocaleWritesNumbers) {
     const std::string name = locale();
     std::string sep;
     if (name == "en_US.UTF-8" || name == "hi_IN.UTF-8") sep = ",";  // hi_IN: 3;2 yet by threes
@@ -38,7 +38,7 @@ TEST(UserLocale, groupsTheWayTheLocaleWritesNumbers) {
     EXPECT_EQ(formatUInt64Grouped(1234567, 0, false), "1234567");
 }
 
-TEST(UserLocale, answersEveryFactInNineCharacters) {
+TEST(UserLocale, AnswersEveryFactInNineCharacters) {
     for (LocaleItem item : {LocaleItem::DecimalSep, LocaleItem::ThousandSep, LocaleItem::LeadingZero,
                             LocaleItem::Grouping, LocaleItem::NegativeOrder}) {
         char buffer[9] = "";

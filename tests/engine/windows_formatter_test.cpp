@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "number_cases.h"
+#include "tests/engine/number_cases.h"
 
 namespace {
 
-TEST(WindowsFormatter, agreesWithThePortableFormatter) {
+TEST(WindowsFormatter, AgreesWithThePortableFormatter) {
     for (const NumberCase& c : numberCases()) {
         const NumberFormat f = formatOf(c);
         NUMBERFMTA fmt = {f.numDigits, f.leadingZero, f.grouping,

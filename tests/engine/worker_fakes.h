@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_panel.h"
-#include "catalogue.h"
-#include "worker_environment.h"
+#include "engine/bench_panel.h"
+#include "engine/catalogue.h"
+#include "engine/worker_environment.h"
 
 class FakePanel : public BenchPanel {
 public:

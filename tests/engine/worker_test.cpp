@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "measurement_worker.h"
-#include "worker_fakes.h"
+#include "engine/measurement_worker.h"
+#include "tests/engine/worker_fakes.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ struct CycleCase {
 
 class CycleEnd : public testing::TestWithParam<CycleCase> {};
 
-TEST_P(CycleEnd, endsOnTimeOrBudgetWhicheverComesFirst) {
+TEST_P(CycleEnd, EndsOnTimeOrBudgetWhicheverComesFirst) {
     const CycleCase c = GetParam();
     Rig rig;
     rig.panel.size = c.sizeIndex;
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CycleCase{"too fast for the tick", 3, 0, 0, 10, 1}),
     [](const testing::TestParamInfo<CycleCase>& p) { return "case" + std::to_string(p.index); });
 
-TEST(Worker, zeroElapsedTimeStillGivesAFiniteFigure) {
+TEST(Worker, ZeroElapsedTimeStillGivesAFiniteFigure) {
     Rig rig;
     rig.panel.size = 3;
     rig.env.msPerPass = 0;
@@ -87,7 +87,7 @@ TEST(Worker, zeroElapsedTimeStillGivesAFiniteFigure) {
     EXPECT_EQ(rig.panel.results[0].find("inf"), std::string::npos);
 }
 
-TEST(Worker, cyclesCountUpOnTheSameBuffers) {
+TEST(Worker, CyclesCountUpOnTheSameBuffers) {
     Rig rig;
     rig.runUntilLines(3);
     ASSERT_EQ(rig.panel.results.size(), 3u);
@@ -110,7 +110,7 @@ class SelectionChange : public testing::TestWithParam<ChangeCase> {};
 
 // 10 MB at 300 ms a pass: four passes a cycle. The change comes during the
 // second cycle, which still finishes with the old kernel and is never shown.
-TEST_P(SelectionChange, dropsTheCycleAndStartsOverOnNewBuffers) {
+TEST_P(SelectionChange, DropsTheCycleAndStartsOverOnNewBuffers) {
     const ChangeCase c = GetParam();
     Rig rig;
     rig.panel.size = 1;
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ChangeCase{"both", 0, 3, {"Mem Copy : "}, Kernel::Copy}),
     [](const testing::TestParamInfo<ChangeCase>& p) { return std::string(p.param.why); });
 
-TEST(Worker, pauseShowsPauseOnceASecondAndTheCountGoesOn) {
+TEST(Worker, PauseShowsPauseOnceASecondAndTheCountGoesOn) {
     Rig rig;
     int pauses = 0;
     rig.panel.afterResult = [&] {
@@ -166,7 +166,7 @@ TEST(Worker, pauseShowsPauseOnceASecondAndTheCountGoesOn) {
     EXPECT_EQ(rig.env.obtained.size(), 2u);
 }
 
-TEST(Worker, stopRequestEndsThePauseWait) {
+TEST(Worker, StopRequestEndsThePauseWait) {
     Rig rig;
     rig.panel.pause = true;
     rig.env.afterSleep = [&] {
@@ -177,7 +177,7 @@ TEST(Worker, stopRequestEndsThePauseWait) {
     EXPECT_EQ(rig.panel.results.back(), "Pause");
 }
 
-TEST(Worker, stopBeforeTheFirstCycleRunsNoPass) {
+TEST(Worker, StopBeforeTheFirstCycleRunsNoPass) {
     Rig rig;
     rig.flag = 0;
     rig.runUntilLines(1);
@@ -196,7 +196,7 @@ struct FailCase {
 
 class NoMemory : public testing::TestWithParam<FailCase> {};
 
-TEST_P(NoMemory, saysSoHoldsNothingAndRecoversOnANewSelection) {
+TEST_P(NoMemory, SaysSoHoldsNothingAndRecoversOnANewSelection) {
     const FailCase c = GetParam();
     Rig rig;
     rig.panel.size = 3;
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailCase{"source_test", 2, 3, 1, {"Zero Memory : "}}),
     [](const testing::TestParamInfo<FailCase>& p) { return std::string(p.param.why); });
 
-TEST(Worker, stopWhileWaitingForMemoryEndsTheLoop) {
+TEST(Worker, StopWhileWaitingForMemoryEndsTheLoop) {
     Rig rig;
     rig.env.refuse = [](std::uint32_t) { return true; };
     rig.env.afterSleep = [&] {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../common/counting_environment.h"
-#include "measurement_worker.h"
+#include "tests/common/counting_environment.h"
+#include "engine/measurement_worker.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ public:
     std::vector<std::string> lines;
 };
 
-TEST(WorkerThread, measuresOnItsOwnThreadAndEndsWhenAsked) {
+TEST(WorkerThread, MeasuresOnItsOwnThreadAndEndsWhenAsked) {
     ThreadPanel panel;
     ASSERT_TRUE(startWorker(panel));
     ASSERT_TRUE(waitForWorkerEnd(20000));  // two cycles of about a second
@@ -46,7 +46,7 @@ TEST(WorkerThread, measuresOnItsOwnThreadAndEndsWhenAsked) {
     }
 }
 
-TEST(WorkerThread, theThreadProcedureEndsWithItsExitCode) {
+TEST(WorkerThread, TheThreadProcedureEndsWithItsExitCode) {
     ThreadPanel panel;
     panel.test = 0;
     panel.stopAfter = 1;
@@ -81,7 +81,7 @@ public:
     std::vector<std::string> lines;  // the worker's alone until it has ended
 };
 
-TEST(WorkerThread, givesBackEveryBufferOfRealMemoryWhateverTheUserDid) {
+TEST(WorkerThread, GivesBackEveryBufferOfRealMemoryWhateverTheUserDid) {
     CountingEnvironment machine(systemEnvironment());
     int hundredMbAsked = 0;
     machine.refuse = [&](std::uint32_t bytes) {  // the 100 MB source only

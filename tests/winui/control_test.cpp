@@ -3,10 +3,10 @@
 #include <iterator>
 #include <vector>
 
-#include "test_resource.h"
+#include "tests/winui/test_resource.h"
 #include "winui/control.h"
 #include "winui/dialog.h"
-#include "winui_fixture.h"
+#include "tests/winui/winui_fixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "test_resource.h"
+#include "tests/winui/test_resource.h"
 #include "winui/dialog.h"
-#include "winui_fixture.h"
+#include "tests/winui/winui_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_resource.h"
+#include "tests/winui/test_resource.h"
 #include "winui/application.h"
 #include "winui/button.h"
 #include "winui/combo_box.h"
