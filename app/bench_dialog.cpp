@@ -24,28 +24,21 @@ BenchDialog::BenchDialog(HWND parent, LanguageSource languageSource, WorkerEnvir
     : Dialog(IDD_MAIN, parent),
       appIcon(LoadIconA(winui::instanceHandle(), MAKEINTRESOURCEA(IDI_APP))),
       language(languageSource),
-      machine(environment)
-{
-}
+      machine(environment) {}
 
-BenchDialog::~BenchDialog()
-{
+BenchDialog::~BenchDialog() {
     // Normally done already; a worker must never outlive the panel it reads.
     finishWorker();
 }
 
-bool BenchDialog::finishWorker()
-{
-    if (!workerStarted)
-        return true;
-    if (!stopWorkerServingMessages())
-        return false;
+bool BenchDialog::finishWorker() {
+    if (!workerStarted) return true;
+    if (!stopWorkerServingMessages()) return false;
     workerStarted = false;
     return true;
 }
 
-BOOL BenchDialog::onInitDialog()
-{
+BOOL BenchDialog::onInitDialog() {
     HWND self = hwnd();
     testLabel.attach(self, IDC_TEST_LABEL);
     credit.attach(self, IDC_CREDIT);
@@ -69,8 +62,7 @@ BOOL BenchDialog::onInitDialog()
     return TRUE;
 }
 
-void BenchDialog::fillLists()
-{
+void BenchDialog::fillLists() {
     // By position: both lists carry the sorted style, but the worker reads
     // the catalogue's order back through the indexes.
     for (int i = 0; i < SIZE_COUNT; ++i)
@@ -83,32 +75,25 @@ void BenchDialog::fillLists()
     testCombo.setCurrentSelection(DEFAULT_TEST_INDEX);
 }
 
-void BenchDialog::addInfoMenuEntry()
-{
+void BenchDialog::addInfoMenuEntry() {
     HMENU menu = GetSystemMenu(hwnd(), FALSE);
-    if (menu == nullptr)
-        return;
+    if (menu == nullptr) return;
     char text[128] = {};
-    if (LoadStringA(winui::instanceHandle(), IDS_INFO_MENU, text, sizeof text) <= 0)
-        return;
+    if (LoadStringA(winui::instanceHandle(), IDS_INFO_MENU, text, sizeof text) <= 0) return;
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(menu, MF_STRING, IDM_INFO, text);
 }
 
 void BenchDialog::onOk() {}
 
-void BenchDialog::onCancel()
-{
+void BenchDialog::onCancel() {
     stopWorker();
-    if (openInfo != nullptr)
-        openInfo->endDialog(IDCANCEL);
+    if (openInfo != nullptr) openInfo->endDialog(IDCANCEL);
     Dialog::onCancel();
 }
 
-bool BenchDialog::onSysCommand(WPARAM wParam, LPARAM, LRESULT& result)
-{
-    if ((wParam & 0xFFF0) != IDM_INFO)
-        return false;
+bool BenchDialog::onSysCommand(WPARAM wParam, LPARAM, LRESULT& result) {
+    if ((wParam & 0xFFF0) != IDM_INFO) return false;
     InfoDialog info;
     openInfo = &info;
     info.runModal();
@@ -117,10 +102,8 @@ bool BenchDialog::onSysCommand(WPARAM wParam, LPARAM, LRESULT& result)
     return true;
 }
 
-bool BenchDialog::onPaint(WPARAM, LPARAM, LRESULT& result)
-{
-    if (!IsIconic(hwnd()))
-        return false;
+bool BenchDialog::onPaint(WPARAM, LPARAM, LRESULT& result) {
+    if (!IsIconic(hwnd())) return false;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd(), &paint);
     send(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc));
@@ -133,37 +116,24 @@ bool BenchDialog::onPaint(WPARAM, LPARAM, LRESULT& result)
     return true;
 }
 
-LRESULT BenchDialog::onQueryDragIcon(WPARAM, LPARAM)
-{
-    return reinterpret_cast<LRESULT>(appIcon);
-}
+LRESULT BenchDialog::onQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(appIcon); }
 
-int BenchDialog::sizeIndex()
-{
+int BenchDialog::sizeIndex() {
     return static_cast<int>(SendMessageA(panel.sizeCombo, CB_GETCURSEL, 0, 0));
 }
 
-int BenchDialog::testIndex()
-{
+int BenchDialog::testIndex() {
     return static_cast<int>(SendMessageA(panel.testCombo, CB_GETCURSEL, 0, 0));
 }
 
-std::string BenchDialog::testText()
-{
-    return winui::Window(panel.testCombo).text();
-}
+std::string BenchDialog::testText() { return winui::Window(panel.testCombo).text(); }
 
-void BenchDialog::setTestLabel(const std::string& text)
-{
+void BenchDialog::setTestLabel(const std::string& text) {
     SetWindowTextA(panel.testLabel, text.c_str());
 }
 
-void BenchDialog::setResultText(const std::string& text)
-{
+void BenchDialog::setResultText(const std::string& text) {
     SetWindowTextA(GetDlgItem(panel.dialog, IDC_RESULT), text.c_str());
 }
 
-bool BenchDialog::pauseChecked()
-{
-    return SendMessageA(panel.pause, BM_GETCHECK, 0, 0) != 0;
-}
+bool BenchDialog::pauseChecked() { return SendMessageA(panel.pause, BM_GETCHECK, 0, 0) != 0; }

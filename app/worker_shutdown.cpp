@@ -4,17 +4,14 @@
 
 #include "engine/measurement_worker.h"
 
-bool stopWorkerServingMessages(std::uint32_t timeoutMs)
-{
+bool stopWorkerServingMessages(std::uint32_t timeoutMs) {
     stopWorker();
     const DWORD start = GetTickCount();
     for (;;) {
-        if (waitForWorkerEnd(10))
-            return true;
+        if (waitForWorkerEnd(10)) return true;
         // PeekMessage delivers pending sent messages even when it removes nothing.
         MSG msg;
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-        if (GetTickCount() - start >= timeoutMs)
-            return waitForWorkerEnd(0);
+        if (GetTickCount() - start >= timeoutMs) return waitForWorkerEnd(0);
     }
 }

@@ -33,7 +33,8 @@ double medianRate(const Pass& pass, std::uint32_t bytes, int cycles) {
                 pass(dest, src, bytes);
                 asm volatile("" : : "r"(dest) : "memory");
                 moved += bytes;
-                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             } while (seconds < 1.0);
             rates.push_back(static_cast<double>(moved) / seconds / (1u << 30));
         }
@@ -53,15 +54,18 @@ int main(int argc, char** argv) {
         const char* name;
         Pass pass;
     } passes[] = {
-        {"fill (kernel)", [](void* d, const void* s, std::uint32_t n) { runPass(Kernel::Fill, d, s, n); }},
+        {"fill (kernel)",
+         [](void* d, const void* s, std::uint32_t n) { runPass(Kernel::Fill, d, s, n); }},
         {"memset", [](void* d, const void*, std::uint32_t n) { std::memset(d, FILL_BYTE, n); }},
-        {"copy (kernel)", [](void* d, const void* s, std::uint32_t n) { runPass(Kernel::Copy, d, s, n); }},
+        {"copy (kernel)",
+         [](void* d, const void* s, std::uint32_t n) { runPass(Kernel::Copy, d, s, n); }},
         {"memcpy", [](void* d, const void* s, std::uint32_t n) { std::memcpy(d, s, n); }},
     };
     std::printf("%-14s %10s %10s\n", "median GB/s", "10 MB", "100 MB");
     for (const auto& p : passes) {
         std::printf("%-14s", p.name);
-        for (int mb : {10, 100}) std::printf(" %10.2f", medianRate(p.pass, bufferBytesFor(mb), cycles));
+        for (int mb : {10, 100})
+            std::printf(" %10.2f", medianRate(p.pass, bufferBytesFor(mb), cycles));
         std::printf("\n");
     }
     return 0;

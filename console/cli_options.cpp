@@ -23,10 +23,14 @@ int positiveCount(const std::string& text) {
 
 bool formatFromText(const std::string& text, OutputFormat& format) {
     const std::string name = lowerCase(text);
-    if (name == "text") format = OutputFormat::Text;
-    else if (name == "json") format = OutputFormat::Json;
-    else if (name == "csv") format = OutputFormat::Csv;
-    else return false;
+    if (name == "text")
+        format = OutputFormat::Text;
+    else if (name == "json")
+        format = OutputFormat::Json;
+    else if (name == "csv")
+        format = OutputFormat::Csv;
+    else
+        return false;
     return true;
 }
 
@@ -84,8 +88,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
             value = args[++i];
         }
         if (!takesValue && hasValue) {
-            const bool known = flag == "--all" || flag == "--list" || flag == "--help" ||
-                               flag == "--version";
+            const bool known =
+                flag == "--all" || flag == "--list" || flag == "--help" || flag == "--version";
             return failure(known ? flag + " takes no value" : "unknown option '" + flag + "'");
         }
 
@@ -123,7 +127,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     }
 
     if (options.action == CliAction::MeasureAll) {
-        if (selectionSeen) return failure("--all measures every test and size; drop --test and --size");
+        if (selectionSeen)
+            return failure("--all measures every test and size; drop --test and --size");
         if (options.cycles == 0) options.cycles = ALL_DEFAULT_CYCLES;
     }
     ParseResult result;

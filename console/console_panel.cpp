@@ -6,8 +6,13 @@
 
 ConsolePanel::ConsolePanel(int test, int size, int limit, OutputFormat recordFormat,
                            const std::string& program, ConsoleOutput& sink)
-    : selectedTest(test), selectedSize(size), cycleLimit(limit), format(recordFormat),
-      programName(program), output(sink), label(testLabelFor(testKindAt(test).text)) {}
+    : selectedTest(test),
+      selectedSize(size),
+      cycleLimit(limit),
+      format(recordFormat),
+      programName(program),
+      output(sink),
+      label(testLabelFor(testKindAt(test).text)) {}
 
 std::string ConsolePanel::testText() { return testKindAt(selectedTest).text; }
 
@@ -30,8 +35,12 @@ void ConsolePanel::setResultText(const std::string& text) {
 
     switch (format) {
     case OutputFormat::Text: output.out(label + text); break;
-    case OutputFormat::Json: output.out(jsonRecord(selectedTest, selectedSize, cycle, pending)); break;
-    case OutputFormat::Csv: output.out(csvRecord(selectedTest, selectedSize, cycle, pending)); break;
+    case OutputFormat::Json:
+        output.out(jsonRecord(selectedTest, selectedSize, cycle, pending));
+        break;
+    case OutputFormat::Csv:
+        output.out(csvRecord(selectedTest, selectedSize, cycle, pending));
+        break;
     }
     samples.push_back(gigabytesPerSecond(pending));
     if (cycleLimit > 0 && static_cast<int>(samples.size()) >= cycleLimit) runFlag = 0;

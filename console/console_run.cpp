@@ -11,8 +11,10 @@ namespace {
 // Summaries and the table: beside the lines in text, on standard error when
 // standard output carries json or csv records.
 void report(OutputFormat format, ConsoleOutput& output, const std::string& line) {
-    if (format == OutputFormat::Text) output.out(line);
-    else output.err(line);
+    if (format == OutputFormat::Text)
+        output.out(line);
+    else
+        output.err(line);
 }
 
 struct SelectionOutcome {
@@ -32,7 +34,8 @@ SelectionOutcome measureSelection(const CliOptions& options, int testIndex, int 
 
     SelectionOutcome outcome{panel.gigabytes(), panel.buffersFailed()};
     if (!outcome.buffersFailed)
-        report(options.format, output, summaryLine(testIndex, sizeIndex, statsOf(outcome.gigabytes)));
+        report(options.format, output,
+               summaryLine(testIndex, sizeIndex, statsOf(outcome.gigabytes)));
     return outcome;
 }
 
@@ -43,8 +46,8 @@ int runMeasurement(const CliOptions& options, WorkerEnvironment& env, ConsoleOut
     if (options.format == OutputFormat::Csv) output.out(csvHeader());
 
     if (options.action == CliAction::Measure) {
-        const SelectionOutcome outcome =
-            measureSelection(options, options.testIndex, options.sizeIndex, env, output, programName);
+        const SelectionOutcome outcome = measureSelection(
+            options, options.testIndex, options.sizeIndex, env, output, programName);
         if (interruptRequested()) return EXIT_INTERRUPTED;
         return outcome.buffersFailed ? EXIT_NO_MEMORY : 0;
     }
@@ -53,7 +56,8 @@ int runMeasurement(const CliOptions& options, WorkerEnvironment& env, ConsoleOut
     bool anyFailed = false;
     for (int t = 0; t < TEST_COUNT && !interruptRequested(); ++t) {
         for (int s = 0; s < SIZE_COUNT && !interruptRequested(); ++s) {
-            const SelectionOutcome outcome = measureSelection(options, t, s, env, output, programName);
+            const SelectionOutcome outcome =
+                measureSelection(options, t, s, env, output, programName);
             table[t][s] = outcome.gigabytes;
             anyFailed = anyFailed || outcome.buffersFailed;
         }
@@ -64,8 +68,8 @@ int runMeasurement(const CliOptions& options, WorkerEnvironment& env, ConsoleOut
     return anyFailed ? EXIT_NO_MEMORY : 0;
 }
 
-int consoleMain(const std::vector<std::string>& args, WorkerEnvironment& env,
-                ConsoleOutput& output, const std::string& programName) {
+int consoleMain(const std::vector<std::string>& args, WorkerEnvironment& env, ConsoleOutput& output,
+                const std::string& programName) {
     const ParseResult parsed = parseArguments(args);
     if (!parsed.ok) {
         output.err(programName + ": " + parsed.error);
@@ -79,9 +83,7 @@ int consoleMain(const std::vector<std::string>& args, WorkerEnvironment& env,
     case CliAction::List:
         for (const std::string& line : listLines()) output.out(line);
         return 0;
-    case CliAction::Version:
-        output.out(versionLine(programName));
-        return 0;
+    case CliAction::Version: output.out(versionLine(programName)); return 0;
     case CliAction::Measure:
     case CliAction::MeasureAll: break;
     }

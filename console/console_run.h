@@ -11,8 +11,8 @@
 #include "engine/worker_environment.h"
 
 // args without the program name.
-int consoleMain(const std::vector<std::string>& args, WorkerEnvironment& env,
-                ConsoleOutput& output, const std::string& programName);
+int consoleMain(const std::vector<std::string>& args, WorkerEnvironment& env, ConsoleOutput& output,
+                const std::string& programName);
 
 // A parsed measuring run (Measure or MeasureAll).
 int runMeasurement(const CliOptions& options, WorkerEnvironment& env, ConsoleOutput& output,

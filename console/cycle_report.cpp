@@ -28,14 +28,16 @@ std::string padRight(const std::string& text, std::size_t width) {
 
 std::string twoDecimals(double value) {
     char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
     return std::string(text, end);
 }
 
 std::string jsonRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {
     return "{\"test\":" + jsonString(testKindAt(testIndex).text) +
            ",\"size\":" + std::to_string(sizeChoiceAt(sizeIndex).megabytes) +
-           ",\"cycle\":" + std::to_string(cycle) + ",\"bytes\":" + std::to_string(tally.totalBytes) +
+           ",\"cycle\":" + std::to_string(cycle) +
+           ",\"bytes\":" + std::to_string(tally.totalBytes) +
            ",\"milliseconds\":" + std::to_string(tally.elapsedMs) +
            ",\"bytes_per_second\":" + std::to_string(bytesPerSecond(tally)) + "}";
 }
@@ -57,7 +59,8 @@ CycleStats statsOf(std::vector<double> gigabytes) {
     const std::size_t mid = gigabytes.size() / 2;
     stats.minimum = gigabytes.front();
     stats.maximum = gigabytes.back();
-    stats.median = gigabytes.size() % 2 ? gigabytes[mid] : (gigabytes[mid - 1] + gigabytes[mid]) / 2;
+    stats.median =
+        gigabytes.size() % 2 ? gigabytes[mid] : (gigabytes[mid - 1] + gigabytes[mid]) / 2;
     return stats;
 }
 
@@ -76,14 +79,16 @@ MedianTable emptyMedianTable() {
 
 std::vector<std::string> medianTableLines(const MedianTable& samples, int cyclesEach) {
     std::size_t nameWidth = 0;
-    for (const TestKind& kind : TEST_KINDS) nameWidth = std::max(nameWidth, std::string(kind.text).size());
+    for (const TestKind& kind : TEST_KINDS)
+        nameWidth = std::max(nameWidth, std::string(kind.text).size());
     constexpr std::size_t CELL = 9;
 
     std::vector<std::string> lines;
     lines.push_back("Median GB / sec. over " + std::to_string(cyclesEach) +
                     (cyclesEach == 1 ? " cycle" : " cycles"));
     std::string header = padRight("", nameWidth);
-    for (const SizeChoice& size : SIZE_CHOICES) header += padLeft(std::to_string(size.megabytes) + " MB", CELL);
+    for (const SizeChoice& size : SIZE_CHOICES)
+        header += padLeft(std::to_string(size.megabytes) + " MB", CELL);
     lines.push_back(header);
     for (int t = 0; t < TEST_COUNT; ++t) {
         std::string row = padRight(TEST_KINDS[t].text, nameWidth);

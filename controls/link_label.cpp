@@ -20,22 +20,25 @@ const winui::MessageMap LinkLabel::MAP = {nullptr, ENTRIES, std::size(ENTRIES)};
 
 namespace {
 
-const char* openErrorText(int code)
-{
+const char* openErrorText(int code) {
     switch (static_cast<unsigned>(code)) {
     case 0: return "The operating system is out\nof memory or resources.";
     case ERROR_FILE_NOT_FOUND: return "The specified file was not found.";
     case ERROR_PATH_NOT_FOUND: return "The specified path was not found.";
     case SE_ERR_ACCESSDENIED: return "The operating system denied\naccess to the specified file.";
     case SE_ERR_OOM: return "There was not enough memory to complete the operation.";
-    case ERROR_BAD_FORMAT: return "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
+    case ERROR_BAD_FORMAT:
+        return "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
     case SE_ERR_SHARE: return "A sharing violation occurred. ";
     case SE_ERR_ASSOCINCOMPLETE: return "The filename association is\nincomplete or invalid.";
-    case SE_ERR_DDETIMEOUT: return "The DDE transaction could not\nbe completed because the request timed out.";
+    case SE_ERR_DDETIMEOUT:
+        return "The DDE transaction could not\nbe completed because the request timed out.";
     case SE_ERR_DDEFAIL: return "The DDE transaction failed.";
     case SE_ERR_DDEBUSY:
-        return "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed.";
-    case SE_ERR_NOASSOC: return "There is no application associated\nwith the given filename extension.";
+        return "The DDE transaction could not\nbe completed because other DDE transactions\nwere "
+               "being processed.";
+    case SE_ERR_NOASSOC:
+        return "There is no application associated\nwith the given filename extension.";
     case SE_ERR_DLLNOTFOUND: return "The specified dynamic-link library was not found.";
     default: return nullptr;
     }
@@ -43,13 +46,12 @@ const char* openErrorText(int code)
 
 // Where the handler's argument placeholder starts: the quoted form first, so
 // the address is passed unquoted; npos when there is none.
-std::string::size_type placeholderStart(const std::string& command)
-{
+std::string::size_type placeholderStart(const std::string& command) {
     const auto* text = reinterpret_cast<const unsigned char*>(command.c_str());
     for (const char* placeholder : {"\"%1\"", "%1"}) {
-        const unsigned char* found = _mbsstr(text, reinterpret_cast<const unsigned char*>(placeholder));
-        if (found != nullptr)
-            return static_cast<std::string::size_type>(found - text);
+        const unsigned char* found =
+            _mbsstr(text, reinterpret_cast<const unsigned char*>(placeholder));
+        if (found != nullptr) return static_cast<std::string::size_type>(found - text);
     }
     return std::string::npos;
 }
@@ -58,27 +60,20 @@ std::string::size_type placeholderStart(const std::string& command)
 
 LinkLabel::LinkLabel(LinkSystem& linkSystem) : system(linkSystem) {}
 
-LinkLabel::~LinkLabel()
-{
+LinkLabel::~LinkLabel() {
     // Unbind first: no message may reach this object once its members go.
-    if (exists())
-        killTimer(static_cast<UINT_PTR>(timerId));
+    if (exists()) killTimer(static_cast<UINT_PTR>(timerId));
     detach();
 }
 
-void LinkLabel::onAttach()
-{
+void LinkLabel::onAttach() {
     modifyStyle(0, SS_NOTIFY);
-    if (target.empty())
-        target = text();
-    if (text().empty())
-        setText(target);
+    if (target.empty()) target = text();
+    if (text().empty()) setText(target);
 
     HFONT font = this->font();
-    if (font == nullptr)
-        font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    if (font == nullptr)
-        font = static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
+    if (font == nullptr) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (font == nullptr) font = static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
     LOGFONTA description{};
     if (winui::Font::describe(font, description)) {
         standardFont.createIndirect(description);
@@ -90,22 +85,14 @@ void LinkLabel::onAttach()
     loadLinkCursor();
     setUnderlineMode(-1);
 
-    if (tooltip.create(hwnd(), 0))
-        tooltip.addTool(hwnd(), LINK_TOOL_ID, clientRect(), target);
+    if (tooltip.create(hwnd(), 0)) tooltip.addTool(hwnd(), LINK_TOOL_ID, clientRect(), target);
 }
 
-void LinkLabel::onDestroy()
-{
-    killTimer(static_cast<UINT_PTR>(timerId));
-}
+void LinkLabel::onDestroy() { killTimer(static_cast<UINT_PTR>(timerId)); }
 
-void LinkLabel::preTranslateMessage(const MSG& msg)
-{
-    tooltip.relayEvent(msg);
-}
+void LinkLabel::preTranslateMessage(const MSG& msg) { tooltip.relayEvent(msg); }
 
-void LinkLabel::setTarget(const std::string& url)
-{
+void LinkLabel::setTarget(const std::string& url) {
     target = url;
     if (exists()) {
         fitToText();
@@ -113,17 +100,13 @@ void LinkLabel::setTarget(const std::string& url)
     }
 }
 
-void LinkLabel::setVisited(bool flag)
-{
+void LinkLabel::setVisited(bool flag) {
     visited = flag ? TRUE : FALSE;
-    if (exists())
-        invalidate(true);
+    if (exists()) invalidate(true);
 }
 
-void LinkLabel::setUnderlineMode(int mode)
-{
-    if (mode == underlineMode)
-        return;
+void LinkLabel::setUnderlineMode(int mode) {
+    if (mode == underlineMode) return;
     if (exists()) {
         setFont(mode == 1 ? underlineFont.handle() : standardFont.handle(), true);
         invalidate(true);
@@ -131,36 +114,30 @@ void LinkLabel::setUnderlineMode(int mode)
     underlineMode = mode;
 }
 
-LRESULT LinkLabel::onCtlColor(WPARAM wParam, LPARAM)
-{
+LRESULT LinkLabel::onCtlColor(WPARAM wParam, LPARAM) {
     winui::DeviceContext dc(reinterpret_cast<HDC>(wParam));
     dc.setTextColor(hovering ? hoverColour : visited ? visitedColour : linkColour);
     dc.setBkMode(TRANSPARENT);
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }
 
-LRESULT LinkLabel::onSetCursor(WPARAM, LPARAM)
-{
-    if (linkCursor == nullptr)
-        return FALSE;
+LRESULT LinkLabel::onSetCursor(WPARAM, LPARAM) {
+    if (linkCursor == nullptr) return FALSE;
     SetCursor(linkCursor);
     return TRUE;
 }
 
-bool LinkLabel::onMouseMove(WPARAM, LPARAM, LRESULT&)
-{
+bool LinkLabel::onMouseMove(WPARAM, LPARAM, LRESULT&) {
     if (!hovering) {
         hovering = TRUE;
-        if (underlineMode == -1)
-            setFont(underlineFont.handle(), true);
+        if (underlineMode == -1) setFont(underlineFont.handle(), true);
         invalidate(true);
         setTimer(static_cast<UINT_PTR>(timerId), 100);
     }
     return false;
 }
 
-bool LinkLabel::onTimer(WPARAM, LPARAM, LRESULT&)
-{
+bool LinkLabel::onTimer(WPARAM, LPARAM, LRESULT&) {
     const DWORD position = GetMessagePos();
     const POINT screen{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
     const POINT point = screenToClient(screen);
@@ -168,16 +145,14 @@ bool LinkLabel::onTimer(WPARAM, LPARAM, LRESULT&)
     if (!PtInRect(&client, point)) {
         hovering = FALSE;
         killTimer(static_cast<UINT_PTR>(timerId));
-        if (underlineMode != 1)
-            setFont(standardFont.handle(), true);
+        if (underlineMode != 1) setFont(standardFont.handle(), true);
         client.bottom += 10;
         invalidate(client, true);
     }
     return false;
 }
 
-void LinkLabel::onClicked()
-{
+void LinkLabel::onClicked() {
     hovering = FALSE;
     const int code = openTarget(target, SW_SHOW);
     visited = code > 32 ? TRUE : FALSE;
@@ -189,55 +164,44 @@ void LinkLabel::onClicked()
     }
 }
 
-LRESULT LinkLabel::onEraseBkgnd(WPARAM wParam, LPARAM)
-{
+LRESULT LinkLabel::onEraseBkgnd(WPARAM wParam, LPARAM) {
     winui::DeviceContext dc(reinterpret_cast<HDC>(wParam));
     dc.fillRect(clientRect(), GetSysColorBrush(COLOR_BTNFACE));
     return TRUE;
 }
 
-int LinkLabel::openTarget(const std::string& url, int showCommand)
-{
+int LinkLabel::openTarget(const std::string& url, int showCommand) {
     const int shellCode = system.shellExecute("open", url, showCommand);
-    if (static_cast<unsigned>(shellCode) > 32)
-        return shellCode;
+    if (static_cast<unsigned>(shellCode) > 32) return shellCode;
 
     std::string command;
-    if (readClassesKey(".htm", command) != ERROR_SUCCESS)
-        return shellCode;
+    if (readClassesKey(".htm", command) != ERROR_SUCCESS) return shellCode;
     command += "\\shell\\open\\command";
-    if (readClassesKey(command, command) != ERROR_SUCCESS)
-        return shellCode;
+    if (readClassesKey(command, command) != ERROR_SUCCESS) return shellCode;
 
     const std::string::size_type cut = placeholderStart(command);
-    if (cut != std::string::npos)
-        command.erase(cut);
+    if (cut != std::string::npos) command.erase(cut);
     // What would overrun the command buffer is not run: the click then
     // reports the shell's failure, as when no handler is registered.
-    if (command.size() + 1 + url.size() + 1 > COMMAND_CAPACITY)
-        return shellCode;
+    if (command.size() + 1 + url.size() + 1 > COMMAND_CAPACITY) return shellCode;
     command += ' ';
     command += url;
     return static_cast<int>(system.winExec(command, showCommand));
 }
 
-LONG LinkLabel::readClassesKey(const std::string& subkey, std::string& out)
-{
+LONG LinkLabel::readClassesKey(const std::string& subkey, std::string& out) {
     HKEY key = nullptr;
     const LONG opened = system.openClassesKey(subkey, key);
-    if (opened != ERROR_SUCCESS)
-        return opened;
+    if (opened != ERROR_SUCCESS) return opened;
     char value[MAX_PATH + 1] = {};  // one more than offered: always terminated
     LONG size = MAX_PATH;
     const LONG read = system.queryDefaultValue(key, value, size);
-    if (read == ERROR_SUCCESS)
-        out = value;
+    if (read == ERROR_SUCCESS) out = value;
     system.closeKey(key);
     return read;
 }
 
-void LinkLabel::reportOpenError(int code)
-{
+void LinkLabel::reportOpenError(int code) {
     std::string message = "Unable to open hyperlink:\n\n";
     if (const char* known = openErrorText(code)) {
         message += known;
@@ -249,10 +213,8 @@ void LinkLabel::reportOpenError(int code)
     system.messageBox(message, MB_ICONEXCLAMATION | MB_OK);
 }
 
-void LinkLabel::fitToText()
-{
-    if (!exists() || !fitEnabled)
-        return;
+void LinkLabel::fitToText() {
+    if (!exists() || !fitEnabled) return;
     RECT window = windowRect();
     RECT client = clientToScreen(clientRect());
     const winui::Window owner = parent();
@@ -293,10 +255,8 @@ void LinkLabel::fitToText()
     setPos(window, SWP_NOZORDER);
 }
 
-void LinkLabel::loadLinkCursor()
-{
-    if (linkCursor != nullptr)
-        return;
+void LinkLabel::loadLinkCursor() {
+    if (linkCursor != nullptr) return;
     char directory[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryA(directory, MAX_PATH);
     if (length > 0 && length < MAX_PATH) {
@@ -309,6 +269,5 @@ void LinkLabel::loadLinkCursor()
         }
     }
     // Systems without that file or its cursor have a hand of their own.
-    if (linkCursor == nullptr)
-        linkCursor = LoadCursorA(nullptr, IDC_HAND);
+    if (linkCursor == nullptr) linkCursor = LoadCursorA(nullptr, IDC_HAND);
 }

@@ -11,8 +11,8 @@ class BenchPanel {
 public:
     virtual ~BenchPanel() = default;
 
-    virtual int sizeIndex() = 0;   // -1 when nothing is selected
-    virtual int testIndex() = 0;   // -1 when nothing is selected
+    virtual int sizeIndex() = 0;  // -1 when nothing is selected
+    virtual int testIndex() = 0;  // -1 when nothing is selected
     virtual std::string testText() = 0;
     virtual void setTestLabel(const std::string& text) = 0;
     virtual void setResultText(const std::string& text) = 0;

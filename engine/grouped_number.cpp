@@ -39,8 +39,8 @@ std::string formatGroupedNumber(const std::string& text, int decimals, bool useT
     source.localeInfo(LocaleItem::NegativeOrder, shared, FACT_BUFFER);
     format.negativeOrder = static_cast<unsigned>(std::atoi(shared));
 
-    format.numDigits = static_cast<unsigned>(
-        decimals == -1 ? fractionDigits(text, format.decimalSep) : decimals);
+    format.numDigits =
+        static_cast<unsigned>(decimals == -1 ? fractionDigits(text, format.decimalSep) : decimals);
 
     const int capacity = 3 * static_cast<int>(text.size()) + 100;
     std::vector<char> buffer(static_cast<std::size_t>(capacity), '\0');

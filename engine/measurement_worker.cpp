@@ -100,7 +100,8 @@ std::string composeResultLine(const CycleTally& tally, int cycleCount, LocaleSou
     // Always a point as decimal mark, whatever the process locale says.
     char gb[64];
     const auto end =
-        std::to_chars(gb, gb + sizeof gb, gigabytesPerSecond(tally), std::chars_format::fixed, 2).ptr;
+        std::to_chars(gb, gb + sizeof gb, gigabytesPerSecond(tally), std::chars_format::fixed, 2)
+            .ptr;
 
     return std::string(gb, end) + " GB / sec. (" +
            formatUInt64Grouped(bytesPerSecond(tally), 0, true, locale) +

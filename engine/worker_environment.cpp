@@ -22,8 +22,7 @@ void* SystemEnvironment::obtain(std::uint32_t bytes) {
 
 void SystemEnvironment::release(void* block) { std::free(block); }
 
-void SystemEnvironment::runPass(Kernel kernel, void* dest, const void* src,
-                                std::uint32_t bytes) {
+void SystemEnvironment::runPass(Kernel kernel, void* dest, const void* src, std::uint32_t bytes) {
     ::runPass(kernel, dest, src, bytes);
 }
 

@@ -10,8 +10,8 @@ class WorkerEnvironment {
 public:
     virtual ~WorkerEnvironment() = default;
 
-    virtual std::uint32_t tick() = 0;             // milliseconds, wraps at 32 bits
-    virtual void sleep(std::uint32_t ms) = 0;     // 0 yields
+    virtual std::uint32_t tick() = 0;               // milliseconds, wraps at 32 bits
+    virtual void sleep(std::uint32_t ms) = 0;       // 0 yields
     virtual void* obtain(std::uint32_t bytes) = 0;  // nullptr when there is no memory
     virtual void release(void* block) = 0;
     virtual void runPass(Kernel kernel, void* dest, const void* src, std::uint32_t bytes) = 0;

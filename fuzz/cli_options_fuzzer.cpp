@@ -13,10 +13,10 @@ namespace {
 // A short command line spelled out from parsed options.
 std::vector<std::string> spelledOut(const CliOptions& o) {
     static const char* const formats[] = {"text", "json", "csv"};
-    std::vector<std::string> args = {"--test", std::to_string(o.testIndex),
-                                     "--size",
-                                     std::to_string(SIZE_CHOICES[o.sizeIndex].megabytes),
-                                     "--format", formats[static_cast<int>(o.format)]};
+    std::vector<std::string> args = {
+        "--test",   std::to_string(o.testIndex),
+        "--size",   std::to_string(SIZE_CHOICES[o.sizeIndex].megabytes),
+        "--format", formats[static_cast<int>(o.format)]};
     if (o.cycles > 0) args.insert(args.end(), {"--cycles", std::to_string(o.cycles)});
     return args;
 }

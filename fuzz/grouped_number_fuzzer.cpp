@@ -67,8 +67,7 @@ public:
         return true;
     }
 
-    bool formatNumber(const char* text, const NumberFormat& format, char* out,
-                      int size) override {
+    bool formatNumber(const char* text, const NumberFormat& format, char* out, int size) override {
         given = format;
         givenSize = size;
         // The whole window the engine promised must be writable.
@@ -148,9 +147,11 @@ void checkEngine(const Input& in) {
     const bool decimalFits = decimalFact && decimalFact->size() < 9;
     const bool thousandFits = thousandFact && thousandFact->size() < 9;
     FUZZ_CHECK(source.given->decimalSep == (decimalFits ? cText(*decimalFact) : ","));
-    FUZZ_CHECK(source.queries[static_cast<int>(LocaleItem::ThousandSep)] == (useThousandSep ? 1 : 0));
-    FUZZ_CHECK(source.given->thousandSep ==
-               (!useThousandSep ? "" : thousandFits ? cText(*thousandFact) : "."));
+    FUZZ_CHECK(source.queries[static_cast<int>(LocaleItem::ThousandSep)] ==
+               (useThousandSep ? 1 : 0));
+    FUZZ_CHECK(source.given->thousandSep == (!useThousandSep ? ""
+                                             : thousandFits  ? cText(*thousandFact)
+                                                             : "."));
 
     const std::uint64_t value = std::strtoull(text.c_str(), nullptr, 10);
     FuzzLocale again(in, in.line(8) == "1");

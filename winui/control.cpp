@@ -8,27 +8,19 @@ namespace {
 
 constexpr UINT_PTR SUBCLASS_ID = 0x5155;  // ours among other subclasses of the window
 
-bool isInputMessage(UINT msg)
-{
-    return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_KEYFIRST && msg <= WM_KEYLAST);
+bool isInputMessage(UINT msg) {
+    return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+           (msg >= WM_KEYFIRST && msg <= WM_KEYLAST);
 }
 
 }  // namespace
 
-Control::~Control()
-{
-    detach();
-}
+Control::~Control() { detach(); }
 
-bool Control::attach(HWND parent, int id)
-{
-    return attachWindow(GetDlgItem(parent, id));
-}
+bool Control::attach(HWND parent, int id) { return attachWindow(GetDlgItem(parent, id)); }
 
-bool Control::attachWindow(HWND window)
-{
-    if (window == nullptr || handle != nullptr || fromHandle(window) != nullptr)
-        return false;
+bool Control::attachWindow(HWND window) {
+    if (window == nullptr || handle != nullptr || fromHandle(window) != nullptr) return false;
     if (!SetWindowSubclass(window, subclassProc, SUBCLASS_ID, reinterpret_cast<DWORD_PTR>(this)))
         return false;
     handle = window;
@@ -36,39 +28,32 @@ bool Control::attachWindow(HWND window)
     return true;
 }
 
-void Control::detach()
-{
-    if (handle == nullptr)
-        return;
-    if (IsWindow(handle))
-        RemoveWindowSubclass(handle, subclassProc, SUBCLASS_ID);
+void Control::detach() {
+    if (handle == nullptr) return;
+    if (IsWindow(handle)) RemoveWindowSubclass(handle, subclassProc, SUBCLASS_ID);
     handle = nullptr;
 }
 
-Control* Control::fromHandle(HWND window)
-{
+Control* Control::fromHandle(HWND window) {
     DWORD_PTR ref = 0;
     if (window == nullptr || !GetWindowSubclass(window, subclassProc, SUBCLASS_ID, &ref))
         return nullptr;
     return reinterpret_cast<Control*>(ref);
 }
 
-bool Control::reflect(HWND child, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
+bool Control::reflect(HWND child, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     Control* control = fromHandle(child);
-    if (control == nullptr)
-        return false;
-    const MessageEntry* entry = findEntry(control->messageMap(), REFLECT_BASE + msg, wParam, lParam);
+    if (control == nullptr) return false;
+    const MessageEntry* entry =
+        findEntry(control->messageMap(), REFLECT_BASE + msg, wParam, lParam);
     return entry != nullptr && entry->call(*control, wParam, lParam, result);
 }
 
-LRESULT Control::defaultProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT Control::defaultProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefSubclassProc(handle, msg, wParam, lParam);
 }
 
-LRESULT Control::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT Control::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (isInputMessage(msg)) {
         MSG message{};
         message.hwnd = handle;
@@ -80,19 +65,16 @@ LRESULT Control::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
         message.pt = POINT{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
         preTranslateMessage(message);
     }
-    if (msg == WM_DESTROY)
-        onDestroy();
+    if (msg == WM_DESTROY) onDestroy();
     if (const MessageEntry* entry = findEntry(messageMap(), msg, wParam, lParam)) {
         LRESULT result = 0;
-        if (entry->call(*this, wParam, lParam, result))
-            return result;
+        if (entry->call(*this, wParam, lParam, result)) return result;
     }
     return defaultProc(msg, wParam, lParam);
 }
 
 LRESULT CALLBACK Control::subclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR /*id*/, DWORD_PTR ref) noexcept
-{
+                                       UINT_PTR /*id*/, DWORD_PTR ref) noexcept {
     auto* self = reinterpret_cast<Control*>(ref);
     if (msg == WM_NCDESTROY) {
         RemoveWindowSubclass(window, subclassProc, SUBCLASS_ID);

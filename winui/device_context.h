@@ -30,7 +30,9 @@ protected:
 class ClientDC : public DeviceContext {
 public:
     explicit ClientDC(HWND owner) : DeviceContext(GetDC(owner)), window(owner) {}
-    ~ClientDC() { if (dc != nullptr) ReleaseDC(window, dc); }
+    ~ClientDC() {
+        if (dc != nullptr) ReleaseDC(window, dc);
+    }
 
 private:
     HWND window;
@@ -39,10 +41,13 @@ private:
 // Selects an object into a DC and puts the previous one back on scope exit.
 class SelectedObject {
 public:
-    SelectedObject(const DeviceContext& target, HGDIOBJ object) : dc(target), previous(target.select(object)) {}
+    SelectedObject(const DeviceContext& target, HGDIOBJ object)
+        : dc(target), previous(target.select(object)) {}
     SelectedObject(const SelectedObject&) = delete;
     SelectedObject& operator=(const SelectedObject&) = delete;
-    ~SelectedObject() { if (previous != nullptr && previous != HGDI_ERROR) dc.select(previous); }
+    ~SelectedObject() {
+        if (previous != nullptr && previous != HGDI_ERROR) dc.select(previous);
+    }
 
 private:
     const DeviceContext& dc;

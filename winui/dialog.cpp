@@ -12,8 +12,7 @@ namespace {
 
 // Centres a dialog on its owner, or on the work area when it has no visible
 // owner, and keeps it inside the work area.
-void centre(HWND window)
-{
+void centre(HWND window) {
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     RECT around = work;
@@ -25,8 +24,10 @@ void centre(HWND window)
     GetWindowRect(window, &self);
     const LONG width = self.right - self.left;
     const LONG height = self.bottom - self.top;
-    const LONG x = std::max(work.left, std::min((around.left + around.right - width) / 2, work.right - width));
-    const LONG y = std::max(work.top, std::min((around.top + around.bottom - height) / 2, work.bottom - height));
+    const LONG x =
+        std::max(work.left, std::min((around.left + around.right - width) / 2, work.right - width));
+    const LONG y = std::max(
+        work.top, std::min((around.top + around.bottom - height) / 2, work.bottom - height));
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -40,45 +41,34 @@ const MessageMap Dialog::MAP = {nullptr, ENTRIES, std::size(ENTRIES)};
 
 Dialog::Dialog(int resourceId, HWND parent) : templateId(resourceId), parentWindow(parent) {}
 
-Dialog::~Dialog()
-{
-    if (modeless)
-        destroy();
+Dialog::~Dialog() {
+    if (modeless) destroy();
 }
 
-INT_PTR Dialog::runModal()
-{
+INT_PTR Dialog::runModal() {
     HWND owner = parentWindow;
     if (owner == nullptr) {
-        if (Application* app = Application::current())
-            owner = app->mainWindowHandle();
+        if (Application* app = Application::current()) owner = app->mainWindowHandle();
     }
     return DialogBoxParamA(instanceHandle(), MAKEINTRESOURCEA(templateId), owner, dialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
 
-bool Dialog::createModeless()
-{
-    if (handle != nullptr)
-        return false;
+bool Dialog::createModeless() {
+    if (handle != nullptr) return false;
     modeless = true;
     HWND created = CreateDialogParamA(instanceHandle(), MAKEINTRESOURCEA(templateId), parentWindow,
                                       dialogProc, reinterpret_cast<LPARAM>(this));
-    if (created == nullptr)
-        modeless = false;
+    if (created == nullptr) modeless = false;
     return created != nullptr;
 }
 
-void Dialog::destroy()
-{
-    if (handle != nullptr && IsWindow(handle))
-        DestroyWindow(handle);
+void Dialog::destroy() {
+    if (handle != nullptr && IsWindow(handle)) DestroyWindow(handle);
 }
 
-bool Dialog::endDialog(INT_PTR result)
-{
-    if (handle == nullptr)
-        return false;
+bool Dialog::endDialog(INT_PTR result) {
+    if (handle == nullptr) return false;
     if (modeless) {
         destroy();
         return true;
@@ -86,18 +76,11 @@ bool Dialog::endDialog(INT_PTR result)
     return EndDialog(handle, result) != FALSE;
 }
 
-void Dialog::onOk()
-{
-    endDialog(IDOK);
-}
+void Dialog::onOk() { endDialog(IDOK); }
 
-void Dialog::onCancel()
-{
-    endDialog(IDCANCEL);
-}
+void Dialog::onCancel() { endDialog(IDCANCEL); }
 
-INT_PTR Dialog::finish(HWND window, UINT msg, LRESULT result)
-{
+INT_PTR Dialog::finish(HWND window, UINT msg, LRESULT result) {
     switch (msg) {
     case WM_INITDIALOG:
     case WM_CTLCOLORMSGBOX:
@@ -110,16 +93,12 @@ INT_PTR Dialog::finish(HWND window, UINT msg, LRESULT result)
     case WM_QUERYDRAGICON:
     case WM_COMPAREITEM:
     case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-        return static_cast<INT_PTR>(result);
-    default:
-        SetWindowLongPtrA(window, DWLP_MSGRESULT, static_cast<LONG_PTR>(result));
-        return TRUE;
+    case WM_CHARTOITEM: return static_cast<INT_PTR>(result);
+    default: SetWindowLongPtrA(window, DWLP_MSGRESULT, static_cast<LONG_PTR>(result)); return TRUE;
     }
 }
 
-INT_PTR Dialog::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+INT_PTR Dialog::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND child = nullptr;
     if ((msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == WM_COMMAND)
         child = reinterpret_cast<HWND>(lParam);
@@ -130,14 +109,12 @@ INT_PTR Dialog::dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
     if (child != nullptr && Control::reflect(child, msg, wParam, lParam, result))
         return finish(handle, msg, result);
     if (const MessageEntry* entry = findEntry(messageMap(), msg, wParam, lParam)) {
-        if (entry->call(*this, wParam, lParam, result))
-            return finish(handle, msg, result);
+        if (entry->call(*this, wParam, lParam, result)) return finish(handle, msg, result);
     }
     return FALSE;
 }
 
-INT_PTR CALLBACK Dialog::dialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) noexcept
-{
+INT_PTR CALLBACK Dialog::dialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     if (msg == WM_INITDIALOG) {
         auto* self = reinterpret_cast<Dialog*>(lParam);
         SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
@@ -148,13 +125,11 @@ INT_PTR CALLBACK Dialog::dialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM
         GetWindowRect(window, &after);
         // A modal dialog that did not place itself opens centred, not at the
         // template's corner of the screen.
-        if (!self->modeless && EqualRect(&before, &after))
-            centre(window);
+        if (!self->modeless && EqualRect(&before, &after)) centre(window);
         return result;
     }
     auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(window, DWLP_USER));
-    if (self == nullptr)
-        return FALSE;  // messages before WM_INITDIALOG: there is no object yet
+    if (self == nullptr) return FALSE;  // messages before WM_INITDIALOG: there is no object yet
     const INT_PTR answer = self->dispatch(msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrA(window, DWLP_USER, 0);

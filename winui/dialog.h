@@ -73,7 +73,8 @@ protected:
     static INT_PTR finish(HWND window, UINT msg, LRESULT result);
 
 private:
-    static INT_PTR CALLBACK dialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
+    static INT_PTR CALLBACK dialogProc(HWND window, UINT msg, WPARAM wParam,
+                                       LPARAM lParam) noexcept;
     INT_PTR dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
 
     static const MessageEntry ENTRIES[];

@@ -6,8 +6,7 @@ namespace winui {
 
 Font::Font(Font&& other) noexcept : font(std::exchange(other.font, nullptr)) {}
 
-Font& Font::operator=(Font&& other) noexcept
-{
+Font& Font::operator=(Font&& other) noexcept {
     if (this != &other) {
         reset();
         font = std::exchange(other.font, nullptr);
@@ -15,29 +14,22 @@ Font& Font::operator=(Font&& other) noexcept
     return *this;
 }
 
-Font::~Font()
-{
-    reset();
-}
+Font::~Font() { reset(); }
 
-bool Font::createIndirect(const LOGFONTA& description)
-{
+bool Font::createIndirect(const LOGFONTA& description) {
     reset();
     font = CreateFontIndirectA(&description);
     return font != nullptr;
 }
 
-void Font::reset()
-{
-    if (font != nullptr)
-        DeleteObject(font);
+void Font::reset() {
+    if (font != nullptr) DeleteObject(font);
     font = nullptr;
 }
 
-bool Font::describe(HFONT source, LOGFONTA& description)
-{
-    return source != nullptr &&
-           GetObjectA(source, sizeof(description), &description) == static_cast<int>(sizeof(description));
+bool Font::describe(HFONT source, LOGFONTA& description) {
+    return source != nullptr && GetObjectA(source, sizeof(description), &description) ==
+                                    static_cast<int>(sizeof(description));
 }
 
 }  // namespace winui

@@ -4,11 +4,9 @@
 
 namespace winui {
 
-int messageBox(HWND owner, const std::string& text, UINT type)
-{
+int messageBox(HWND owner, const std::string& text, UINT type) {
     if (owner == nullptr) {
-        if (Application* app = Application::current())
-            owner = app->mainWindowHandle();
+        if (Application* app = Application::current()) owner = app->mainWindowHandle();
     }
     return MessageBoxA(owner, text.c_str(), moduleName().c_str(), type);
 }

@@ -4,10 +4,8 @@ namespace winui {
 
 namespace {
 
-bool matches(const MessageEntry& entry, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (entry.msg != msg)
-        return false;
+bool matches(const MessageEntry& entry, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (entry.msg != msg) return false;
     UINT id = 0;
     UINT code = 0;
     if (msg == WM_COMMAND || msg == REFLECT_BASE + WM_COMMAND) {
@@ -15,8 +13,7 @@ bool matches(const MessageEntry& entry, UINT msg, WPARAM wParam, LPARAM lParam)
         code = HIWORD(wParam);
     } else if (msg == WM_NOTIFY || msg == REFLECT_BASE + WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header == nullptr)
-            return false;
+        if (header == nullptr) return false;
         id = static_cast<UINT>(header->idFrom);
         code = header->code;
     } else {
@@ -27,12 +24,10 @@ bool matches(const MessageEntry& entry, UINT msg, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-const MessageEntry* findEntry(const MessageMap* map, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+const MessageEntry* findEntry(const MessageMap* map, UINT msg, WPARAM wParam, LPARAM lParam) {
     for (; map != nullptr; map = map->base) {
         for (std::size_t i = 0; i < map->count; ++i) {
-            if (matches(map->entries[i], msg, wParam, lParam))
-                return &map->entries[i];
+            if (matches(map->entries[i], msg, wParam, lParam)) return &map->entries[i];
         }
     }
     return nullptr;

@@ -49,13 +49,16 @@ namespace detail {
 template <typename T>
 struct MemberClass;
 template <typename C, typename R, typename... A>
-struct MemberClass<R (C::*)(A...)> { using type = C; };
+struct MemberClass<R (C::*)(A...)> {
+    using type = C;
+};
 template <typename C, typename R, typename... A>
-struct MemberClass<R (C::*)(A...) noexcept> { using type = C; };
+struct MemberClass<R (C::*)(A...) noexcept> {
+    using type = C;
+};
 
 template <auto Fn>
-bool callMember(Window& self, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
+bool callMember(Window& self, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     using Fp = decltype(Fn);
     using C = typename MemberClass<Fp>::type;
     C& object = static_cast<C&>(self);
@@ -79,36 +82,31 @@ bool callMember(Window& self, WPARAM wParam, LPARAM lParam, LRESULT& result)
 }  // namespace detail
 
 template <auto Fn>
-constexpr MessageEntry messageEntry(UINT msg)
-{
+constexpr MessageEntry messageEntry(UINT msg) {
     return {msg, 0, 0, &detail::callMember<Fn>};
 }
 
 // WM_COMMAND from control or menu item `id`; buttons and menus send code 0.
 template <auto Fn>
-constexpr MessageEntry commandEntry(UINT id, UINT code = BN_CLICKED)
-{
+constexpr MessageEntry commandEntry(UINT id, UINT code = BN_CLICKED) {
     return {WM_COMMAND, id, code, &detail::callMember<Fn>};
 }
 
 template <auto Fn>
-constexpr MessageEntry notifyEntry(UINT id, UINT code)
-{
+constexpr MessageEntry notifyEntry(UINT id, UINT code) {
     return {WM_NOTIFY, id, code, &detail::callMember<Fn>};
 }
 
 // In a control's table: `msg` as its parent reflects it (WM_CTLCOLORSTATIC ...).
 template <auto Fn>
-constexpr MessageEntry reflectedEntry(UINT msg)
-{
+constexpr MessageEntry reflectedEntry(UINT msg) {
     return {REFLECT_BASE + msg, ANY_ID, 0, &detail::callMember<Fn>};
 }
 
 // In a control's table: its own notification `code` (STN_CLICKED ...) as the
 // parent reflects it.
 template <auto Fn>
-constexpr MessageEntry reflectedCommandEntry(UINT code)
-{
+constexpr MessageEntry reflectedCommandEntry(UINT code) {
     return {REFLECT_BASE + WM_COMMAND, ANY_ID, code, &detail::callMember<Fn>};
 }
 

@@ -7,8 +7,7 @@ namespace winui {
 
 class Static : public Control {
 public:
-    HICON setIcon(HICON icon) const
-    {
+    HICON setIcon(HICON icon) const {
         return reinterpret_cast<HICON>(send(STM_SETICON, reinterpret_cast<WPARAM>(icon)));
     }
 };

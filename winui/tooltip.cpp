@@ -9,8 +9,7 @@ namespace winui {
 namespace {
 
 // The version-2 size: comctl32 before version 6 refuses a larger one.
-TOOLINFOA toolFor(HWND window, UINT id)
-{
+TOOLINFOA toolFor(HWND window, UINT id) {
     TOOLINFOA info{};
     info.cbSize = TTTOOLINFOA_V2_SIZE;
     info.hwnd = window;
@@ -21,65 +20,50 @@ TOOLINFOA toolFor(HWND window, UINT id)
 
 }  // namespace
 
-ToolTip::~ToolTip()
-{
-    destroy();
-}
+ToolTip::~ToolTip() { destroy(); }
 
-bool ToolTip::create(HWND owner, DWORD style)
-{
-    if (handle != nullptr)
-        return false;
+bool ToolTip::create(HWND owner, DWORD style) {
+    if (handle != nullptr) return false;
     initCommonControls();
-    handle = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | style, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                             instanceHandle(), nullptr);
+    handle =
+        CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | style, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instanceHandle(), nullptr);
     return handle != nullptr;
 }
 
-void ToolTip::destroy()
-{
-    if (handle != nullptr && IsWindow(handle))
-        DestroyWindow(handle);
+void ToolTip::destroy() {
+    if (handle != nullptr && IsWindow(handle)) DestroyWindow(handle);
     handle = nullptr;
 }
 
-bool ToolTip::addTool(HWND window, UINT id, const RECT& rect, const std::string& text) const
-{
+bool ToolTip::addTool(HWND window, UINT id, const RECT& rect, const std::string& text) const {
     TOOLINFOA info = toolFor(window, id);
     info.rect = rect;
     info.lpszText = const_cast<char*>(text.c_str());
     return send(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != FALSE;
 }
 
-bool ToolTip::updateTipText(HWND window, UINT id, const std::string& text) const
-{
-    if (handle == nullptr)
-        return false;
+bool ToolTip::updateTipText(HWND window, UINT id, const std::string& text) const {
+    if (handle == nullptr) return false;
     TOOLINFOA info = toolFor(window, id);
     info.lpszText = const_cast<char*>(text.c_str());
     send(TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
     return true;
 }
 
-bool ToolTip::toolInfo(HWND window, UINT id, std::string& text, RECT& rect) const
-{
-    if (handle == nullptr)
-        return false;
+bool ToolTip::toolInfo(HWND window, UINT id, std::string& text, RECT& rect) const {
+    if (handle == nullptr) return false;
     char buffer[1024] = {};
     TOOLINFOA info = toolFor(window, id);
     info.lpszText = buffer;
-    if (!send(TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info)))
-        return false;
+    if (!send(TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info))) return false;
     text = buffer;
     rect = info.rect;
     return true;
 }
 
-void ToolTip::relayEvent(const MSG& msg) const
-{
-    if (handle != nullptr)
-        send(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+void ToolTip::relayEvent(const MSG& msg) const {
+    if (handle != nullptr) send(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 }  // namespace winui

@@ -26,8 +26,7 @@ void sleepMs(std::uint32_t ms) {
         return;
     }
     timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0) {
-    }
+    while (nanosleep(&wait, &wait) != 0) {}
 }
 
 namespace {
@@ -68,8 +67,8 @@ public:
         case LocaleItem::DecimalSep: answer = nl_langinfo_l(RADIXCHAR, loc); break;
         case LocaleItem::ThousandSep: answer = nl_langinfo_l(THOUSEP, loc); break;
         case LocaleItem::Grouping: answer = groupingText(nl_langinfo_l(GROUPING, loc)); break;
-        case LocaleItem::LeadingZero: answer = "1"; break;   // POSIX has no such fact
-        case LocaleItem::NegativeOrder: answer = "1"; break; // "-1.1"
+        case LocaleItem::LeadingZero: answer = "1"; break;    // POSIX has no such fact
+        case LocaleItem::NegativeOrder: answer = "1"; break;  // "-1.1"
         }
         freelocale(loc);
         if (answer.size() + 1 > static_cast<std::size_t>(size)) return false;
@@ -77,8 +76,7 @@ public:
         return true;
     }
 
-    bool formatNumber(const char* text, const NumberFormat& format, char* out,
-                      int size) override {
+    bool formatNumber(const char* text, const NumberFormat& format, char* out, int size) override {
         return formatNumberText(text, format, out, size);
     }
 };

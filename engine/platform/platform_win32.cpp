@@ -38,15 +38,14 @@ public:
     bool localeInfo(LocaleItem item, char* buffer, int size) override {
         // The system may scribble on the buffer before it reports failure.
         char answer[64];
-        const int n = GetLocaleInfoA(LOCALE_USER_DEFAULT, lcType(item), answer,
-                                     size < 64 ? size : 64);
+        const int n =
+            GetLocaleInfoA(LOCALE_USER_DEFAULT, lcType(item), answer, size < 64 ? size : 64);
         if (n <= 0) return false;
         CopyMemory(buffer, answer, static_cast<SIZE_T>(n));
         return true;
     }
 
-    bool formatNumber(const char* text, const NumberFormat& format, char* out,
-                      int size) override {
+    bool formatNumber(const char* text, const NumberFormat& format, char* out, int size) override {
         NUMBERFMTA fmt = {};
         fmt.NumDigits = format.numDigits;
         fmt.LeadingZero = format.leadingZero;

@@ -27,8 +27,7 @@ public:
     std::atomic<int> okCount{0};
 
 protected:
-    void onOk() override
-    {
+    void onOk() override {
         ++okCount;
         BenchDialog::onOk();
     }
@@ -39,8 +38,7 @@ inline void pressEscape(HWND window) { postKey(GetDlgItem(window, IDCANCEL), VK_
 
 // Opens `dialog` modally, runs `script` against it, and afterwards waits for
 // the worker as the application does.
-inline void runDialog(BenchDialog& dialog, const std::function<void(HWND)>& script)
-{
+inline void runDialog(BenchDialog& dialog, const std::function<void(HWND)>& script) {
     bool workerEnded = false;
     runScripted(
         [&] {

@@ -12,29 +12,28 @@
 
 namespace {
 
-HWND focusOf(DWORD thread)
-{
+HWND focusOf(DWORD thread) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
-int cycleOf(const std::string& line)
-{
+int cycleOf(const std::string& line) {
     const std::string::size_type colon = line.rfind(':');
     return colon == std::string::npos ? -1 : std::atoi(line.c_str() + colon + 1);
 }
 
-TEST(BenchDialog, WorkerWritesResultLinesAndFollowsTheTestList)
-{
+TEST(BenchDialog, WorkerWritesResultLinesAndFollowsTheTestList) {
     BenchDialog dialog(nullptr, usEnglish);
     runDialog(dialog, [](HWND window) {
-        const std::regex form(R"(\d+\.\d\d GB / sec\. \([0-9.,]+ Byte / sec\. \)  / measuring loop:1)");
+        const std::regex form(
+            R"(\d+\.\d\d GB / sec\. \([0-9.,]+ Byte / sec\. \)  / measuring loop:1)");
         const std::string first = waitForCycle(window, 1);
         EXPECT_TRUE(std::regex_match(first, form)) << first;
 
         SendMessageA(GetDlgItem(window, IDC_TEST_COMBO), CB_SETCURSEL, 2, 0);
-        EXPECT_TRUE(waitUntil([&] { return itemText(window, IDC_TEST_LABEL) == "Copy Memory : "; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return itemText(window, IDC_TEST_LABEL) == "Copy Memory : "; }));
         EXPECT_FALSE(waitForCycle(window, 1).empty());
     });
 }
@@ -42,8 +41,7 @@ TEST(BenchDialog, WorkerWritesResultLinesAndFollowsTheTestList)
 // Enter goes to the hidden default OK button, which must not close the dialog.
 class EnterKey : public ::testing::TestWithParam<int> {};
 
-TEST_P(EnterKey, OnAListOrPauseLeavesTheDialogOpen)
-{
+TEST_P(EnterKey, OnAListOrPauseLeavesTheDialogOpen) {
     ProbeDialog dialog(nullptr, usEnglish);
     const DWORD ui = GetCurrentThreadId();
     runDialog(dialog, [&](HWND window) {
@@ -61,8 +59,7 @@ TEST_P(EnterKey, OnAListOrPauseLeavesTheDialogOpen)
 INSTANTIATE_TEST_SUITE_P(FocusedControls, EnterKey,
                          ::testing::Values(IDC_SIZE_COMBO, IDC_TEST_COMBO, IDC_PAUSE));
 
-TEST(BenchDialog, OpensWithTheFocusOnEscAndEnterThereCloses)
-{
+TEST(BenchDialog, OpensWithTheFocusOnEscAndEnterThereCloses) {
     ProbeDialog dialog(nullptr, usEnglish);
     const DWORD ui = GetCurrentThreadId();
     runDialog(dialog, [&](HWND window) {
@@ -77,8 +74,7 @@ TEST(BenchDialog, OpensWithTheFocusOnEscAndEnterThereCloses)
     });
 }
 
-TEST(BenchDialog, InfoCommandOpensTheInformationDialogWhileMeasuringGoesOn)
-{
+TEST(BenchDialog, InfoCommandOpensTheInformationDialogWhileMeasuringGoesOn) {
     BenchDialog dialog(nullptr, usEnglish);
     const DWORD ui = GetCurrentThreadId();
     runDialog(dialog, [&](HWND window) {
@@ -90,7 +86,8 @@ TEST(BenchDialog, InfoCommandOpensTheInformationDialogWhileMeasuringGoesOn)
             ASSERT_NE(info, nullptr) << command;
             EXPECT_EQ(itemText(info, IDOK), "OK");
             const int before = cycleOf(itemText(window, IDC_RESULT));
-            EXPECT_FALSE(waitForCycle(window, before + 1).empty()) << "no result while the info is open";
+            EXPECT_FALSE(waitForCycle(window, before + 1).empty())
+                << "no result while the info is open";
             postKey(GetDlgItem(info, IDOK), VK_ESCAPE);
             EXPECT_TRUE(waitUntil([&] { return !IsWindow(info); }));
         }

@@ -26,24 +26,20 @@ public:
     void arm() { armed = true; }
 
     // On the worker's thread.
-    void passThrough()
-    {
-        if (!armed.exchange(false))
-            return;
+    void passThrough() {
+        if (!armed.exchange(false)) return;
         std::unique_lock<std::mutex> lock(mutex);
         reached = true;
         changed.notify_all();
         changed.wait_for(lock, std::chrono::seconds(5), [this] { return opened; });
     }
 
-    bool waitReached()
-    {
+    bool waitReached() {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(20), [this] { return reached; });
     }
 
-    void open()
-    {
+    void open() {
         std::lock_guard<std::mutex> lock(mutex);
         opened = true;
         changed.notify_all();
@@ -57,13 +53,11 @@ private:
     bool opened = false;
 };
 
-void select(HWND window, int combo, int index)
-{
+void select(HWND window, int combo, int index) {
     SendMessageA(GetDlgItem(window, combo), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-void expectEverythingBack(const CountingEnvironment& machine, int largestSize)
-{
+void expectEverythingBack(const CountingEnvironment& machine, int largestSize) {
     const CountingEnvironment::Counts counts = machine.counts();
     std::cout << "  " << counts.obtains << " blocks obtained, " << counts.refusals
               << " refused, highest held " << counts.peakBytes / (1024 * 1024) << " MB\n";
@@ -77,8 +71,7 @@ void expectEverythingBack(const CountingEnvironment& machine, int largestSize)
 
 // Closes the dialog while the worker is held at `gate`, then lets it go: the
 // window must be gone before the worker is through.
-void closeWhileHeld(HWND window, Gate& gate)
-{
+void closeWhileHeld(HWND window, Gate& gate) {
     ASSERT_TRUE(gate.waitReached());
     pressEscape(window);
     EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
@@ -86,8 +79,7 @@ void closeWhileHeld(HWND window, Gate& gate)
     gate.open();
 }
 
-TEST(BufferCount, RandomSelectionsAndPauseLeaveNothingBehind)
-{
+TEST(BufferCount, RandomSelectionsAndPauseLeaveNothingBehind) {
     CountingEnvironment machine(systemEnvironment());
     BenchDialog dialog(nullptr, usEnglish, machine);
     int largestSize = DEFAULT_SIZE_INDEX;
@@ -116,12 +108,12 @@ TEST(BufferCount, RandomSelectionsAndPauseLeaveNothingBehind)
         EXPECT_FALSE(waitForCycle(window, 1, 30000).empty()) << itemText(window, IDC_RESULT);
         pressEscape(window);
     });
-    std::cout << "  " << changes << " changes, largest size " << SIZE_CHOICES[largestSize].text << "\n";
+    std::cout << "  " << changes << " changes, largest size " << SIZE_CHOICES[largestSize].text
+              << "\n";
     expectEverythingBack(machine, largestSize);
 }
 
-TEST(BufferCount, ClosingWhileAPassIsUnderWayLeavesNothingBehind)
-{
+TEST(BufferCount, ClosingWhileAPassIsUnderWayLeavesNothingBehind) {
     CountingEnvironment machine(systemEnvironment());
     Gate gate;
     machine.beforePass = [&](Kernel, std::uint32_t) { gate.passThrough(); };
@@ -151,8 +143,7 @@ TEST(BufferCount, ClosingWhileAPassIsUnderWayLeavesNothingBehind)
     expectEverythingBack(machine, SIZE_COUNT - 1);
 }
 
-TEST(BufferCount, ClosingWhileBuffersAreObtainedLeavesNothingBehind)
-{
+TEST(BufferCount, ClosingWhileBuffersAreObtainedLeavesNothingBehind) {
     CountingEnvironment machine(systemEnvironment());
     Gate gate;
     machine.beforeObtain = [&](std::uint32_t) { gate.passThrough(); };

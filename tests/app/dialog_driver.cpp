@@ -7,8 +7,7 @@
 #include <vector>
 
 void runScripted(const std::function<void()>& runOnUi, const std::wstring& title,
-                 const std::function<void(HWND)>& script)
-{
+                 const std::function<void(HWND)>& script) {
     const DWORD ui = GetCurrentThreadId();
     std::thread driver([&] {
         HWND window = waitForThreadWindow(ui, title);
@@ -32,19 +31,16 @@ struct WindowSearch {
     HWND found = nullptr;
 };
 
-BOOL CALLBACK matchTitle(HWND window, LPARAM param)
-{
+BOOL CALLBACK matchTitle(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<WindowSearch*>(param);
-    if (wideWindowText(window) != search->title)
-        return TRUE;
+    if (wideWindowText(window) != search->title) return TRUE;
     search->found = window;
     return FALSE;
 }
 
 }  // namespace
 
-HWND waitForThreadWindow(DWORD thread, const std::wstring& title, DWORD timeoutMs)
-{
+HWND waitForThreadWindow(DWORD thread, const std::wstring& title, DWORD timeoutMs) {
     WindowSearch search{title};
     waitUntil(
         [&] {
@@ -55,38 +51,30 @@ HWND waitForThreadWindow(DWORD thread, const std::wstring& title, DWORD timeoutM
     return search.found;
 }
 
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
+bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
+        if (GetTickCount() - start > timeoutMs) return false;
         Sleep(20);
     }
     return true;
 }
 
-std::string windowText(HWND window)
-{
+std::string windowText(HWND window) {
     char text[512] = {};
     GetWindowTextA(window, text, sizeof text);
     return text;
 }
 
-std::wstring wideWindowText(HWND window)
-{
+std::wstring wideWindowText(HWND window) {
     wchar_t text[512] = {};
     GetWindowTextW(window, text, 512);
     return text;
 }
 
-std::string itemText(HWND dialog, int id)
-{
-    return windowText(GetDlgItem(dialog, id));
-}
+std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
 
-std::string waitForCycle(HWND dialog, int cycle, DWORD timeoutMs)
-{
+std::string waitForCycle(HWND dialog, int cycle, DWORD timeoutMs) {
     const std::string ending = "  / measuring loop:" + std::to_string(cycle);
     std::string line;
     const bool seen = waitUntil(
@@ -101,8 +89,7 @@ std::string waitForCycle(HWND dialog, int cycle, DWORD timeoutMs)
 
 namespace {
 
-BOOL CALLBACK collectToolTips(HWND window, LPARAM param)
-{
+BOOL CALLBACK collectToolTips(HWND window, LPARAM param) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
     if (lstrcmpiA(name, TOOLTIPS_CLASSA) == 0)
@@ -112,8 +99,7 @@ BOOL CALLBACK collectToolTips(HWND window, LPARAM param)
 
 }  // namespace
 
-std::string toolTipText(DWORD thread, HWND toolOwner, UINT toolId)
-{
+std::string toolTipText(DWORD thread, HWND toolOwner, UINT toolId) {
     std::vector<HWND> tips;
     EnumThreadWindows(thread, collectToolTips, reinterpret_cast<LPARAM>(&tips));
     for (HWND tip : tips) {
@@ -123,14 +109,12 @@ std::string toolTipText(DWORD thread, HWND toolOwner, UINT toolId)
         info.hwnd = toolOwner;
         info.uId = toolId;
         info.lpszText = text;
-        if (SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info)))
-            return text;
+        if (SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info))) return text;
     }
     return "<no tool>";
 }
 
-void postKey(HWND target, WPARAM key)
-{
+void postKey(HWND target, WPARAM key) {
     const UINT scan = MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
     PostMessageA(target, WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
     PostMessageA(target, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));

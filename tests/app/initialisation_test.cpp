@@ -13,32 +13,28 @@
 
 namespace {
 
-std::string comboItem(HWND combo, int index)
-{
+std::string comboItem(HWND combo, int index) {
     char text[128] = {};
     SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
     return text;
 }
 
-std::vector<std::string> comboItems(HWND combo)
-{
+std::vector<std::string> comboItems(HWND combo) {
     std::vector<std::string> items;
     const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i)
-        items.push_back(comboItem(combo, i));
+    for (int i = 0; i < count; ++i) items.push_back(comboItem(combo, i));
     return items;
 }
 
-TEST(BenchDialog, InitialisationFillsListsInCatalogueOrderAndSelectsDefaults)
-{
+TEST(BenchDialog, InitialisationFillsListsInCatalogueOrderAndSelectsDefaults) {
     BenchDialog dialog(nullptr, usEnglish);
     runDialog(dialog, [](HWND window) {
         HWND sizes = GetDlgItem(window, IDC_SIZE_COMBO);
         HWND tests = GetDlgItem(window, IDC_TEST_COMBO);
         EXPECT_EQ(comboItems(sizes), (std::vector<std::string>{"1 Mega Byte", "10 Mega Byte",
-                                                                "100 Mega Byte", "1000 Mega Byte"}));
+                                                               "100 Mega Byte", "1000 Mega Byte"}));
         EXPECT_EQ(comboItems(tests), (std::vector<std::string>{"Fill Memory", "Zero Memory",
-                                                                "Copy Memory", "Mem Copy"}));
+                                                               "Copy Memory", "Mem Copy"}));
         EXPECT_EQ(SendMessageA(sizes, CB_GETCURSEL, 0, 0), 2);
         EXPECT_EQ(SendMessageA(tests, CB_GETCURSEL, 0, 0), 0);
         EXPECT_EQ(windowText(sizes), "100 Mega Byte");
@@ -46,8 +42,7 @@ TEST(BenchDialog, InitialisationFillsListsInCatalogueOrderAndSelectsDefaults)
     });
 }
 
-TEST(BenchDialog, InitialisationSetsTitleLinkIconsAndMenuEntry)
-{
+TEST(BenchDialog, InitialisationSetsTitleLinkIconsAndMenuEntry) {
     BenchDialog dialog(nullptr, usEnglish);
     const DWORD ui = GetCurrentThreadId();
     runDialog(dialog, [&](HWND window) {
@@ -77,8 +72,7 @@ TEST(BenchDialog, InitialisationSetsTitleLinkIconsAndMenuEntry)
     });
 }
 
-TEST(CreditText, EndsWithDeForAnyGermanAndComForEveryoneElse)
-{
+TEST(CreditText, EndsWithDeForAnyGermanAndComForEveryoneElse) {
     const struct {
         LANGID language;
         const char* ending;
@@ -95,23 +89,25 @@ TEST(CreditText, EndsWithDeForAnyGermanAndComForEveryoneElse)
     };
     for (const auto& c : cases) {
         const std::string text = creditText(c.language);
-        EXPECT_EQ(text, std::string("by Calvora, www.calvora.") + c.ending) << std::hex << c.language;
+        EXPECT_EQ(text, std::string("by Calvora, www.calvora.") + c.ending)
+            << std::hex << c.language;
     }
 }
 
 // The language comes in through the seam; the line must also fit its
 // right-aligned control, which wraps (and so hides) what does not.
-class CreditLine : public ::testing::TestWithParam<std::pair<BenchDialog::LanguageSource, const char*>> {};
+class CreditLine
+    : public ::testing::TestWithParam<std::pair<BenchDialog::LanguageSource, const char*>> {};
 
-TEST_P(CreditLine, FollowsTheUserLanguageAndFitsItsControl)
-{
+TEST_P(CreditLine, FollowsTheUserLanguageAndFitsItsControl) {
     BenchDialog dialog(nullptr, GetParam().first);
     runDialog(dialog, [&](HWND window) {
         HWND credit = GetDlgItem(window, IDC_CREDIT);
         EXPECT_EQ(windowText(credit), GetParam().second);
 
         HDC dc = GetDC(credit);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(credit, WM_GETFONT, 0, 0)));
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(credit, WM_GETFONT, 0, 0)));
         SIZE extent{};
         const std::string text = windowText(credit);
         GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
@@ -123,8 +119,9 @@ TEST_P(CreditLine, FollowsTheUserLanguageAndFitsItsControl)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CreditLine,
-                         ::testing::Values(std::make_pair(&swissGerman, "by Calvora, www.calvora.de"),
-                                           std::make_pair(&usEnglish, "by Calvora, www.calvora.com")));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CreditLine,
+    ::testing::Values(std::make_pair(&swissGerman, "by Calvora, www.calvora.de"),
+                      std::make_pair(&usEnglish, "by Calvora, www.calvora.com")));
 
 }  // namespace

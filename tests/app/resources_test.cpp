@@ -20,7 +20,9 @@ TEST(Resources, MenuTextKeepsItsUmlautAsCodePage1252) {
     if (GetACP() == 1252) {
         char ansi[64] = {};
         ASSERT_GT(LoadStringA(self(), IDS_INFO_MENU, ansi, sizeof ansi), 0);
-        EXPECT_EQ(std::string(ansi), "Inf&o \xfc" "ber Quillory...");
+        EXPECT_EQ(std::string(ansi),
+                  "Inf&o \xfc"
+                  "ber Quillory...");
     }
 }
 

@@ -11,18 +11,15 @@
 
 namespace {
 
-HWND findWindow(const wchar_t* title)
-{
+HWND findWindow(const wchar_t* title) {
     for (int i = 0; i < 200; ++i) {
-        if (HWND window = FindWindowW(nullptr, title))
-            return window;
+        if (HWND window = FindWindowW(nullptr, title)) return window;
         Sleep(50);
     }
     return nullptr;
 }
 
-std::string resultLine(HWND window)
-{
+std::string resultLine(HWND window) {
     char text[256] = {};
     GetWindowTextA(GetDlgItem(window, IDC_RESULT), text, sizeof text);
     return text;
@@ -30,8 +27,7 @@ std::string resultLine(HWND window)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     HWND window = findWindow(L"Calvora_x32");
     if (window == nullptr) {
@@ -39,13 +35,13 @@ int main(int argc, char** argv)
         return 1;
     }
     if (command == "wait") {
-        for (int i = 0; i < 300 && resultLine(window).find("measuring loop") == std::string::npos; ++i)
+        for (int i = 0; i < 300 && resultLine(window).find("measuring loop") == std::string::npos;
+             ++i)
             Sleep(50);
         std::printf("%s\n", resultLine(window).c_str());
     } else if (command == "info") {
         PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
-        if (findWindow(L"Info \u00fcber Quillory") == nullptr)
-            return 1;
+        if (findWindow(L"Info \u00fcber Quillory") == nullptr) return 1;
     } else if (command == "close-info") {
         PostMessageA(findWindow(L"Info \u00fcber Quillory"), WM_COMMAND, IDOK, 0);
     } else if (command == "minimize" || command == "restore") {

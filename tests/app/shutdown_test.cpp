@@ -16,15 +16,15 @@
 namespace {
 
 struct CloseTimes {
-    DWORD windowGoneMs = 0;  // from the close request until the window is gone
-    DWORD workerEndMs = 0;   // from the end of the modal run until the worker returned
+    DWORD windowGoneMs = 0;    // from the close request until the window is gone
+    DWORD workerEndMs = 0;     // from the end of the modal run until the worker returned
     bool workerRanOn = false;  // the worker was still running when the window had gone
 };
 
 // Runs the dialog, lets `prepare` bring it into a state, closes it with
 // `close`, and measures both steps of the end.
-CloseTimes runAndClose(const std::function<void(HWND)>& prepare, const std::function<void(HWND)>& close)
-{
+CloseTimes runAndClose(const std::function<void(HWND)>& prepare,
+                       const std::function<void(HWND)>& close) {
     BenchDialog dialog(nullptr, usEnglish);
     CloseTimes times;
     bool workerEnded = false;
@@ -61,21 +61,18 @@ struct CloseWay {
 
 class ClosingBy : public ::testing::TestWithParam<CloseWay> {};
 
-TEST_P(ClosingBy, RemovesTheWindowAndEndsTheWorker)
-{
-    runAndClose(nothing, GetParam().close);
-}
+TEST_P(ClosingBy, RemovesTheWindowAndEndsTheWorker) { runAndClose(nothing, GetParam().close); }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingBy,
-    ::testing::Values(CloseWay{"EscapeKey", pressEscape},
-                      CloseWay{"EscButton",
-                               [](HWND w) { PostMessageA(GetDlgItem(w, IDCANCEL), BM_CLICK, 0, 0); }},
-                      CloseWay{"CloseBox", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+    ::testing::Values(
+        CloseWay{"EscapeKey", pressEscape},
+        CloseWay{"EscButton",
+                 [](HWND w) { PostMessageA(GetDlgItem(w, IDCANCEL), BM_CLICK, 0, 0); }},
+        CloseWay{"CloseBox", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
     [](const ::testing::TestParamInfo<CloseWay>& param) { return std::string(param.param.name); });
 
-TEST(Closing, WhilePausedRemovesTheWindowFirstAndThenEndsTheWorker)
-{
+TEST(Closing, WhilePausedRemovesTheWindowFirstAndThenEndsTheWorker) {
     const CloseTimes times = runAndClose(
         [](HWND window) {
             SendMessageA(GetDlgItem(window, IDC_PAUSE), BM_SETCHECK, BST_CHECKED, 0);
@@ -87,8 +84,7 @@ TEST(Closing, WhilePausedRemovesTheWindowFirstAndThenEndsTheWorker)
     EXPECT_TRUE(times.workerRanOn);
 }
 
-TEST(Closing, DuringTheLargestSizeEndsTheWorker)
-{
+TEST(Closing, DuringTheLargestSizeEndsTheWorker) {
     runAndClose(
         [](HWND window) {
             ASSERT_FALSE(waitForCycle(window, 2).empty());
@@ -111,28 +107,27 @@ TEST(Closing, DuringTheLargestSizeEndsTheWorker)
 // in its next call into the dialog.
 class BusyUiThread {
 public:
-    BusyUiThread()
-    {
+    BusyUiThread() {
         WNDCLASSA type{};
         type.lpfnWndProc = proc;
         type.hInstance = GetModuleHandleA(nullptr);
         type.lpszClassName = "QuilloryTestBusy";
         RegisterClassA(&type);
-        window = CreateWindowExA(0, type.lpszClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 type.hInstance, nullptr);
+        window = CreateWindowExA(0, type.lpszClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                 nullptr, type.hInstance, nullptr);
     }
     ~BusyUiThread() { DestroyWindow(window); }
 
     // Called from the driver thread.
-    void cancelThenStall(HWND dialog) { PostMessageA(window, WM_APP, 0, reinterpret_cast<LPARAM>(dialog)); }
+    void cancelThenStall(HWND dialog) {
+        PostMessageA(window, WM_APP, 0, reinterpret_cast<LPARAM>(dialog));
+    }
 
     static std::atomic<bool> callWaited;
 
 private:
-    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept
-    {
-        if (msg != WM_APP)
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
+    static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+        if (msg != WM_APP) return DefWindowProcA(hwnd, msg, wParam, lParam);
         SendMessageA(reinterpret_cast<HWND>(lParam), WM_COMMAND, IDCANCEL, 0);
         // Serve nothing until the worker, done with its cycle, waits in a call.
         const DWORD start = GetTickCount();
@@ -148,8 +143,7 @@ private:
 
 std::atomic<bool> BusyUiThread::callWaited{false};
 
-TEST(Closing, WhileAWorkerCallWaitsOnTheUiThreadDoesNotDeadlock)
-{
+TEST(Closing, WhileAWorkerCallWaitsOnTheUiThreadDoesNotDeadlock) {
     // The system may serve the worker's calls inside the Cancel itself, and
     // the worker then ends without ever waiting: try again for the case.
     BusyUiThread::callWaited = false;
@@ -157,7 +151,8 @@ TEST(Closing, WhileAWorkerCallWaitsOnTheUiThreadDoesNotDeadlock)
         BusyUiThread busy;
         runAndClose(nothing, [&](HWND window) { busy.cancelThenStall(window); });
     }
-    EXPECT_TRUE(BusyUiThread::callWaited) << "the worker was not waiting in a call when the window went";
+    EXPECT_TRUE(BusyUiThread::callWaited)
+        << "the worker was not waiting in a call when the window went";
 }
 
 class TestApplication : public BenchApplication {
@@ -165,37 +160,37 @@ public:
     using BenchApplication::startInstance;
 };
 
-TEST(BenchApplication, RunsTheDialogOwningTheInfoDialogAndEndsAfterEscape)
-{
+TEST(BenchApplication, RunsTheDialogOwningTheInfoDialogAndEndsAfterEscape) {
     TestApplication app;
     bool result = true;
     const DWORD ui = GetCurrentThreadId();
-    runScripted([&] { result = app.startInstance(); }, MAIN_TITLE_TEXT, [&](HWND window) {
-        ASSERT_FALSE(waitForCycle(window, 1).empty());
-        PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
-        HWND info = waitForThreadWindow(ui, INFO_TITLE_TEXT);
-        ASSERT_NE(info, nullptr);
-        EXPECT_EQ(GetWindow(info, GW_OWNER), window);
-        postKey(GetDlgItem(info, IDOK), VK_ESCAPE);
-        ASSERT_TRUE(waitUntil([&] { return !IsWindow(info); }));
-        pressEscape(window);
-        EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
-    });
+    runScripted([&] { result = app.startInstance(); }, MAIN_TITLE_TEXT,
+                [&](HWND window) {
+                    ASSERT_FALSE(waitForCycle(window, 1).empty());
+                    PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
+                    HWND info = waitForThreadWindow(ui, INFO_TITLE_TEXT);
+                    ASSERT_NE(info, nullptr);
+                    EXPECT_EQ(GetWindow(info, GW_OWNER), window);
+                    postKey(GetDlgItem(info, IDOK), VK_ESCAPE);
+                    ASSERT_TRUE(waitUntil([&] { return !IsWindow(info); }));
+                    pressEscape(window);
+                    EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
+                });
     EXPECT_FALSE(result);
     EXPECT_TRUE(waitForWorkerEnd(0));
 }
 
-TEST(BenchApplication, CancelWhileTheInfoDialogIsOpenEndsBoth)
-{
+TEST(BenchApplication, CancelWhileTheInfoDialogIsOpenEndsBoth) {
     TestApplication app;
     const DWORD ui = GetCurrentThreadId();
-    runScripted([&] { app.startInstance(); }, MAIN_TITLE_TEXT, [&](HWND window) {
-        PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
-        HWND info = waitForThreadWindow(ui, INFO_TITLE_TEXT);
-        ASSERT_NE(info, nullptr);
-        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_TRUE(waitUntil([&] { return !IsWindow(info) && !IsWindow(window); }));
-    });
+    runScripted([&] { app.startInstance(); }, MAIN_TITLE_TEXT,
+                [&](HWND window) {
+                    PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
+                    HWND info = waitForThreadWindow(ui, INFO_TITLE_TEXT);
+                    ASSERT_NE(info, nullptr);
+                    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+                    EXPECT_TRUE(waitUntil([&] { return !IsWindow(info) && !IsWindow(window); }));
+                });
     EXPECT_TRUE(waitForWorkerEnd(0));
 }
 

@@ -27,7 +27,7 @@ public:
     explicit CountingEnvironment(WorkerEnvironment& inner) : machine(inner) {}
 
     // Set before the worker starts; they run on the worker's thread.
-    std::function<bool(std::uint32_t bytes)> refuse;   // true: fail this obtain
+    std::function<bool(std::uint32_t bytes)> refuse;  // true: fail this obtain
     std::function<void(std::uint32_t bytes)> beforeObtain;
     std::function<void(Kernel kernel, std::uint32_t bytes)> beforePass;
 

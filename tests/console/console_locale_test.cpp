@@ -34,7 +34,8 @@ TEST(ConsoleLocale, TextGroupsTheByteFigureTheLocalesWay) {
     if (grouped.empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
     const std::vector<std::string> expected{
         "Fill Memory : 10.00 GB / sec. (" + grouped + " Byte / sec. )  / measuring loop:1",
-        "Summary: Fill Memory on 100 Mega Byte, 1 cycle: min 10.00, median 10.00, max 10.00 GB / sec.",
+        "Summary: Fill Memory on 100 Mega Byte, 1 cycle: min 10.00, median 10.00, max 10.00 GB / "
+        "sec.",
     };
     EXPECT_EQ(runTool({"--cycles", "1"}), expected);
 }

@@ -29,7 +29,8 @@ TEST_F(ConsoleRun, PrintsTheDialogsLineForEachCycleThenASummary) {
         EXPECT_EQ(output.outLines[cycle - 1],
                   "Fill Memory : " + composeResultLine(steady100MbTally(), cycle));
     EXPECT_EQ(output.outLines[3],
-              "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 10.00, median 10.00, max 10.00 GB / sec.");
+              "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 10.00, median 10.00, max 10.00 "
+              "GB / sec.");
     EXPECT_TRUE(output.errLines.empty());
     EXPECT_EQ(machine.passes, 300);  // no cycle beyond the third is measured
     EXPECT_EQ(machine.live, 0);
@@ -91,7 +92,8 @@ TEST_F(ConsoleRun, CtrlCEndsWithASummaryOfTheCyclesShownAndCode130) {
 TEST_F(ConsoleRun, CtrlCBeforeTheFirstLineStillSummarises) {
     machine.afterPass = [] { requestInterrupt(); };
     EXPECT_EQ(run({"--cycles", "5"}), EXIT_INTERRUPTED);
-    const std::vector<std::string> expected{"Summary: Fill Memory on 100 Mega Byte, no cycle completed"};
+    const std::vector<std::string> expected{
+        "Summary: Fill Memory on 100 Mega Byte, no cycle completed"};
     EXPECT_EQ(output.outLines, expected);
 }
 
@@ -112,7 +114,9 @@ TEST_F(ConsoleRun, AllMeasuresEverySelectionAndTabulatesWhatItCould) {
         "Mem Copy        0.10     1.00    10.00        -",
     };
     EXPECT_EQ(tail, expected);
-    EXPECT_EQ(output.outLines[8], "Summary: Fill Memory on 100 Mega Byte, 2 cycles: min 10.00, median 10.00, max 10.00 GB / sec.");
+    EXPECT_EQ(output.outLines[8],
+              "Summary: Fill Memory on 100 Mega Byte, 2 cycles: min 10.00, median 10.00, max 10.00 "
+              "GB / sec.");
     EXPECT_EQ(output.outLines[9].rfind("Zero Memory : ", 0), 0u);
 }
 

@@ -84,7 +84,8 @@ void stopAfterTheFirstLine(const std::string& arguments, const std::string& test
     EXPECT_TRUE(ended) << "still running after Ctrl+C";
     if (WaitForSingleObject(child.hProcess, ended ? DEADLINE_MS : 0) != WAIT_OBJECT_0)
         TerminateProcess(child.hProcess, 1);
-    std::printf("  ended %lu ms after Ctrl+C\n", static_cast<unsigned long>(GetTickCount() - stopped));
+    std::printf("  ended %lu ms after Ctrl+C\n",
+                static_cast<unsigned long>(GetTickCount() - stopped));
     DWORD code = 0;
     GetExitCodeProcess(child.hProcess, &code);
     CloseHandle(child.hThread);

@@ -21,9 +21,10 @@ CycleTally tallyOf(std::uint64_t bytes, std::uint32_t ms) {
 
 // Tallies whose figures sit on or near the edge of a truncation.
 const CycleTally TALLIES[] = {
-    tallyOf(10485760000ull, 1000), tallyOf(10485760000ull, 1001), tallyOf(1048576ull, 1),
-    tallyOf(10ull * 1048576 * 1001, 1001), tallyOf(1048576000ull * 10, 997),
-    tallyOf(6406000000ull, 1000), tallyOf(1048576ull * 7, 3),
+    tallyOf(10485760000ull, 1000),    tallyOf(10485760000ull, 1001),
+    tallyOf(1048576ull, 1),           tallyOf(10ull * 1048576 * 1001, 1001),
+    tallyOf(1048576000ull * 10, 997), tallyOf(6406000000ull, 1000),
+    tallyOf(1048576ull * 7, 3),
 };
 
 // Gives no separators, so the result line's byte figure is plain digits.
@@ -111,10 +112,13 @@ TEST(CycleReport, StatsTakeTheMiddleOfTheSortedFigures) {
 
 TEST(CycleReport, SummaryNamesTheSelectionAndItsFigures) {
     EXPECT_EQ(summaryLine(0, 2, statsOf({6.111, 6.02, 6.2})),
-              "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 6.02, median 6.11, max 6.20 GB / sec.");
-    EXPECT_EQ(summaryLine(3, 0, statsOf({12.5})),
-              "Summary: Mem Copy on 1 Mega Byte, 1 cycle: min 12.50, median 12.50, max 12.50 GB / sec.");
-    EXPECT_EQ(summaryLine(1, 3, statsOf({})), "Summary: Zero Memory on 1000 Mega Byte, no cycle completed");
+              "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 6.02, median 6.11, max 6.20 GB "
+              "/ sec.");
+    EXPECT_EQ(
+        summaryLine(3, 0, statsOf({12.5})),
+        "Summary: Mem Copy on 1 Mega Byte, 1 cycle: min 12.50, median 12.50, max 12.50 GB / sec.");
+    EXPECT_EQ(summaryLine(1, 3, statsOf({})),
+              "Summary: Zero Memory on 1000 Mega Byte, no cycle completed");
 }
 
 TEST(CycleReport, MedianTableHasTestsAsRowsAndSizesAsColumns) {

@@ -27,7 +27,8 @@ inline std::optional<std::map<std::string, std::string>> parseFlatJson(const std
             if (!readString(value)) return std::nullopt;
             value = "\"" + value;  // marks a string
         } else {
-            while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) value += text[at++];
+            while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+                value += text[at++];
             if (value.empty()) return std::nullopt;
         }
         if (!fields.emplace(key, value).second) return std::nullopt;

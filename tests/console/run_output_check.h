@@ -12,7 +12,8 @@ inline void expectCyclesThenSummary(const std::vector<std::string>& lines, const
                                     const std::string& size) {
     ASSERT_GE(lines.size(), 2u);
     const std::regex resultLine(
-        test + R"( : [0-9]+\.[0-9]{2} GB / sec\. \([0-9]+([^0-9]+[0-9]{3})* Byte / sec\. \)  / measuring loop:([0-9]+))");
+        test +
+        R"( : [0-9]+\.[0-9]{2} GB / sec\. \([0-9]+([^0-9]+[0-9]{3})* Byte / sec\. \)  / measuring loop:([0-9]+))");
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(lines[i], m, resultLine)) << lines[i];

@@ -21,7 +21,9 @@ protected:
         runFlag = 0;
     }
 
-    int run(const std::vector<std::string>& args) { return consoleMain(args, machine, output, "quillory"); }
+    int run(const std::vector<std::string>& args) {
+        return consoleMain(args, machine, output, "quillory");
+    }
 
     Machine machine;
     CapturedOutput output;

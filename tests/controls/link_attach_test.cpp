@@ -2,8 +2,7 @@
 
 namespace {
 
-TEST(LinkLabelConstruction, StartsWithTheDocumentedValues)
-{
+TEST(LinkLabelConstruction, StartsWithTheDocumentedValues) {
     TestLink link;
     EXPECT_EQ(link.linkColour, 0x00EE0000u);
     EXPECT_EQ(link.visitedColour, 0x008B1A55u);
@@ -20,8 +19,7 @@ TEST(LinkLabelConstruction, StartsWithTheDocumentedValues)
     EXPECT_EQ(link.timerId, 100);
 }
 
-TEST(LinkLabelConstruction, SettersWithoutAWindowOnlyStore)
-{
+TEST(LinkLabelConstruction, SettersWithoutAWindowOnlyStore) {
     TestLink link;
     link.setTarget("http://a.example/");
     link.setVisited(true);
@@ -31,8 +29,7 @@ TEST(LinkLabelConstruction, SettersWithoutAWindowOnlyStore)
     EXPECT_EQ(link.underlineMode, 0);
 }
 
-TEST_F(LinkTest, AttachTakesTheTargetFromTheTextAndCopiesTheFont)
-{
+TEST_F(LinkTest, AttachTakesTheTargetFromTheTextAndCopiesTheFont) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
 
@@ -57,8 +54,7 @@ TEST_F(LinkTest, AttachTakesTheTargetFromTheTextAndCopiesTheFont)
     EXPECT_NE(link.linkCursor, nullptr);
 }
 
-TEST_F(LinkTest, AttachGivesAnEmptyTextTheTarget)
-{
+TEST_F(LinkTest, AttachGivesAnEmptyTextTheTarget) {
     TestLink link(fake);
     link.setTarget("http://preset.example/");
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_EMPTY));
@@ -66,8 +62,7 @@ TEST_F(LinkTest, AttachGivesAnEmptyTextTheTarget)
     EXPECT_EQ(link.clientRect().right, underlinedExtent("http://preset.example/").cx);
 }
 
-TEST_F(LinkTest, EmptyTextAndTargetGiveAZeroWidthTextArea)
-{
+TEST_F(LinkTest, EmptyTextAndTargetGiveAZeroWidthTextArea) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_EMPTY));
     EXPECT_EQ(link.text(), "");
@@ -84,8 +79,7 @@ struct FitCase {
 
 class LinkFitTest : public LinkTest, public ::testing::WithParamInterface<FitCase> {};
 
-TEST_P(LinkFitTest, SizesTheControlToItsTextKeepingItsAnchor)
-{
+TEST_P(LinkFitTest, SizesTheControlToItsTextKeepingItsAnchor) {
     const FitCase& fit = GetParam();
     const RECT before = itemRect(fit.id);
     RECT clientBefore{};
@@ -132,7 +126,8 @@ TEST_P(LinkFitTest, SizesTheControlToItsTextKeepingItsAnchor)
     EXPECT_EQ((after.right - after.left) - clientAfter.right, borderX);
 }
 
-INSTANTIATE_TEST_SUITE_P(Alignments, LinkFitTest,
+INSTANTIATE_TEST_SUITE_P(
+    Alignments, LinkFitTest,
     ::testing::Values(FitCase{"Left", IDC_LEFT, FitCase::LEFT, false},
                       FitCase{"Centred", IDC_CENTRE, FitCase::CENTRE, false},
                       FitCase{"Right", IDC_RIGHT, FitCase::RIGHT, false},
@@ -140,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Alignments, LinkFitTest,
                       FitCase{"RightWithBorder", IDC_BORDERED, FitCase::RIGHT, false}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(LinkTest, FittingCanBeSwitchedOff)
-{
+TEST_F(LinkTest, FittingCanBeSwitchedOff) {
     const RECT before = itemRect(IDC_LEFT);
     TestLink link(fake);
     link.fitEnabled = FALSE;
@@ -150,8 +144,7 @@ TEST_F(LinkTest, FittingCanBeSwitchedOff)
     EXPECT_TRUE(EqualRect(&before, &after));
 }
 
-TEST_F(LinkTest, TooltipKeepsTheRectangleTakenAtAttach)
-{
+TEST_F(LinkTest, TooltipKeepsTheRectangleTakenAtAttach) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_RIGHT));
     const RECT attached = link.clientRect();
@@ -171,8 +164,7 @@ TEST_F(LinkTest, TooltipKeepsTheRectangleTakenAtAttach)
     EXPECT_EQ(link.text(), "A much longer right-aligned link text");
 }
 
-TEST_F(LinkTest, DestroyingTheLabelFreesWhatItOwns)
-{
+TEST_F(LinkTest, DestroyingTheLabelFreesWhatItOwns) {
     HWND tip = nullptr;
     HFONT fonts[2] = {};
     {

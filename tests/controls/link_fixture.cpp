@@ -2,30 +2,26 @@
 
 #include <cstring>
 
-int FakeLinkSystem::shellExecute(const std::string& verb, const std::string& file, int showCommand)
-{
+int FakeLinkSystem::shellExecute(const std::string& verb, const std::string& file,
+                                 int showCommand) {
     shellVerbs.push_back(verb);
     shellFiles.push_back(file);
     shellShows.push_back(showCommand);
     return shellResult;
 }
 
-LONG FakeLinkSystem::openClassesKey(const std::string& subkey, HKEY& key)
-{
+LONG FakeLinkSystem::openClassesKey(const std::string& subkey, HKEY& key) {
     openedKeys.push_back(subkey);
-    if (classes.count(subkey) == 0 && unreadable.count(subkey) == 0)
-        return ERROR_FILE_NOT_FOUND;
+    if (classes.count(subkey) == 0 && unreadable.count(subkey) == 0) return ERROR_FILE_NOT_FOUND;
     handles.push_back(subkey);
     key = reinterpret_cast<HKEY>(static_cast<INT_PTR>(handles.size()));
     ++keysOpen;
     return ERROR_SUCCESS;
 }
 
-LONG FakeLinkSystem::queryDefaultValue(HKEY key, char* buffer, LONG& size)
-{
+LONG FakeLinkSystem::queryDefaultValue(HKEY key, char* buffer, LONG& size) {
     const std::string& subkey = handles.at(static_cast<size_t>(reinterpret_cast<INT_PTR>(key)) - 1);
-    if (unreadable.count(subkey) != 0)
-        return ERROR_ACCESS_DENIED;
+    if (unreadable.count(subkey) != 0) return ERROR_ACCESS_DENIED;
     const std::string& value = classes.at(subkey);
     // As RegQueryValueA: the size counts the terminator; too small a buffer fails.
     const LONG needed = static_cast<LONG>(value.size()) + 1;
@@ -38,55 +34,45 @@ LONG FakeLinkSystem::queryDefaultValue(HKEY key, char* buffer, LONG& size)
     return ERROR_SUCCESS;
 }
 
-void FakeLinkSystem::closeKey(HKEY)
-{
-    --keysOpen;
-}
+void FakeLinkSystem::closeKey(HKEY) { --keysOpen; }
 
-UINT FakeLinkSystem::winExec(const std::string& command, int showCommand)
-{
+UINT FakeLinkSystem::winExec(const std::string& command, int showCommand) {
     winExecCommands.push_back(command);
     winExecShows.push_back(showCommand);
     return winExecResult;
 }
 
-int FakeLinkSystem::messageBox(const std::string& text, UINT type)
-{
+int FakeLinkSystem::messageBox(const std::string& text, UINT type) {
     boxTexts.push_back(text);
     boxTypes.push_back(type);
     return IDOK;
 }
 
-void FakeLinkSystem::registerBrowser(const std::string& command)
-{
+void FakeLinkSystem::registerBrowser(const std::string& command) {
     classes[".htm"] = "htmlfile";
     classes["htmlfile\\shell\\open\\command"] = command;
 }
 
-void LinkTest::SetUp()
-{
+void LinkTest::SetUp() {
     ASSERT_TRUE(dialog.createModeless());
     SetForegroundWindow(dialog.hwnd());
     dialogFont = dialog.font();
     pump();
 }
 
-void LinkTest::TearDown()
-{
+void LinkTest::TearDown() {
     dialog.destroy();
     pump();
 }
 
-RECT LinkTest::itemRect(int id) const
-{
+RECT LinkTest::itemRect(int id) const {
     RECT rect{};
     GetWindowRect(item(id), &rect);
     MapWindowPoints(nullptr, dialog.hwnd(), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
 }
 
-SIZE LinkTest::underlinedExtent(const std::string& text) const
-{
+SIZE LinkTest::underlinedExtent(const std::string& text) const {
     LOGFONTA description{};
     GetObjectA(dialogFont, sizeof(description), &description);
     description.lfUnderline = 1;
@@ -101,8 +87,7 @@ SIZE LinkTest::underlinedExtent(const std::string& text) const
     return size;
 }
 
-void LinkTest::pump(DWORD milliseconds)
-{
+void LinkTest::pump(DWORD milliseconds) {
     const DWORD start = GetTickCount();
     do {
         MSG msg;
@@ -110,24 +95,20 @@ void LinkTest::pump(DWORD milliseconds)
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        if (milliseconds > 0)
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        if (milliseconds > 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     } while (GetTickCount() - start < milliseconds);
 }
 
-bool LinkTest::pumpUntil(const std::function<bool()>& done)
-{
+bool LinkTest::pumpUntil(const std::function<bool()>& done) {
     const DWORD start = GetTickCount();
     while (!done()) {
-        if (GetTickCount() - start > 2000)
-            return false;
+        if (GetTickCount() - start > 2000) return false;
         pump(10);
     }
     return true;
 }
 
-void LinkTest::hover(LinkLabel& link)
-{
+void LinkTest::hover(LinkLabel& link) {
     RECT rect{};
     GetWindowRect(link.hwnd(), &rect);
     const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
@@ -137,8 +118,7 @@ void LinkTest::hover(LinkLabel& link)
     pump();
 }
 
-bool LinkTest::moveCursor(POINT point)
-{
+bool LinkTest::moveCursor(POINT point) {
     // The position that messages carry (GetMessagePos) is the one that counts:
     // a message posted after the move must carry it.
     const DWORD start = GetTickCount();
@@ -148,8 +128,7 @@ bool LinkTest::moveCursor(POINT point)
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             const bool probe = msg.hwnd == dialog.hwnd() && msg.message == WM_NULL;
-            if (probe && msg.pt.x == point.x && msg.pt.y == point.y)
-                return true;
+            if (probe && msg.pt.x == point.x && msg.pt.y == point.y) return true;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -158,8 +137,7 @@ bool LinkTest::moveCursor(POINT point)
     return false;
 }
 
-bool LinkTest::leave(const TestLink& link)
-{
+bool LinkTest::leave(const TestLink& link) {
     RECT dialogRect{};
     GetWindowRect(dialog.hwnd(), &dialogRect);
     // Wine may still be handling the X motion of the move onto the label and
@@ -170,28 +148,25 @@ bool LinkTest::leave(const TestLink& link)
     });
 }
 
-Colouring LinkTest::colouring(const LinkLabel& link) const
-{
+Colouring LinkTest::colouring(const LinkLabel& link) const {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     SetTextColor(dc, RGB(1, 2, 3));
     SetBkMode(dc, OPAQUE);
-    const LRESULT brush = SendMessageA(dialog.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                       reinterpret_cast<LPARAM>(link.hwnd()));
+    const LRESULT brush =
+        SendMessageA(dialog.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(link.hwnd()));
     Colouring result{GetTextColor(dc), GetBkMode(dc), reinterpret_cast<HBRUSH>(brush)};
     DeleteDC(dc);
     return result;
 }
 
-HFONT LinkTest::currentFont(const LinkLabel& link) const
-{
+HFONT LinkTest::currentFont(const LinkLabel& link) const {
     return reinterpret_cast<HFONT>(SendMessageA(link.hwnd(), WM_GETFONT, 0, 0));
 }
 
-void LinkTest::click(const LinkLabel& link)
-{
-    SendMessageA(dialog.hwnd(), WM_COMMAND,
-                 MAKEWPARAM(GetDlgCtrlID(link.hwnd()), STN_CLICKED),
+void LinkTest::click(const LinkLabel& link) {
+    SendMessageA(dialog.hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(link.hwnd()), STN_CLICKED),
                  reinterpret_cast<LPARAM>(link.hwnd()));
 }

@@ -53,12 +53,12 @@ private:
 // Opens the label's protected state to the tests.
 class TestLink : public LinkLabel {
 public:
-    using LinkLabel::LinkLabel;
     using LinkLabel::fitEnabled;
     using LinkLabel::hoverColour;
     using LinkLabel::hovering;
     using LinkLabel::linkColour;
     using LinkLabel::linkCursor;
+    using LinkLabel::LinkLabel;
     using LinkLabel::standardFont;
     using LinkLabel::target;
     using LinkLabel::timerId;

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST_F(LinkTest, ColoursFollowHoverThenVisitedThenLink)
-{
+TEST_F(LinkTest, ColoursFollowHoverThenVisitedThenLink) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
     const Colouring idle = colouring(link);
@@ -19,8 +18,7 @@ TEST_F(LinkTest, ColoursFollowHoverThenVisitedThenLink)
     EXPECT_EQ(colouring(link).text, link.hoverColour);
 }
 
-TEST_F(LinkTest, PointerOverTheLabelGivesHoverColourAndUnderline)
-{
+TEST_F(LinkTest, PointerOverTheLabelGivesHoverColourAndUnderline) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
     hover(link);
@@ -48,8 +46,7 @@ struct UnderlineCase {
 
 class LinkUnderlineTest : public LinkTest, public ::testing::WithParamInterface<UnderlineCase> {};
 
-TEST_P(LinkUnderlineTest, ModeDecidesTheFontThroughAHover)
-{
+TEST_P(LinkUnderlineTest, ModeDecidesTheFontThroughAHover) {
     const UnderlineCase& c = GetParam();
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
@@ -66,27 +63,28 @@ TEST_P(LinkUnderlineTest, ModeDecidesTheFontThroughAHover)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LinkUnderlineTest,
-    ::testing::Values(UnderlineCase{1, true, true, true}, UnderlineCase{0, false, false, false}),
-    [](const auto& test) {
-        return test.param.mode == 1 ? std::string("Always") : std::string("Never");
-    });
+                         ::testing::Values(UnderlineCase{1, true, true, true},
+                                           UnderlineCase{0, false, false, false}),
+                         [](const auto& test) {
+                             return test.param.mode == 1 ? std::string("Always")
+                                                         : std::string("Never");
+                         });
 
-TEST_F(LinkTest, SameUnderlineModeChangesNothing)
-{
+TEST_F(LinkTest, SameUnderlineModeChangesNothing) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
     link.setUnderlineMode(-1);
     EXPECT_EQ(currentFont(link), dialogFont);
 }
 
-TEST_F(LinkTest, CursorIsTheHand)
-{
+TEST_F(LinkTest, CursorIsTheHand) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
     ASSERT_NE(link.linkCursor, nullptr);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    const LRESULT handled = SendMessageA(link.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(link.hwnd()),
-                                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    const LRESULT handled =
+        SendMessageA(link.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(link.hwnd()),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(handled, TRUE);
     EXPECT_EQ(GetCursor(), link.linkCursor);
 
@@ -96,8 +94,7 @@ TEST_F(LinkTest, CursorIsTheHand)
     EXPECT_EQ(link.linkCursor, first);
 }
 
-TEST_F(LinkTest, WithoutACursorTheMessageIsNotHandled)
-{
+TEST_F(LinkTest, WithoutACursorTheMessageIsNotHandled) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
     link.linkCursor = nullptr;
@@ -106,8 +103,7 @@ TEST_F(LinkTest, WithoutACursorTheMessageIsNotHandled)
               FALSE);
 }
 
-TEST_F(LinkTest, BackgroundIsFilledWithTheButtonFace)
-{
+TEST_F(LinkTest, BackgroundIsFilledWithTheButtonFace) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
     HDC screen = GetDC(nullptr);
@@ -134,9 +130,12 @@ TEST_F(LinkTest, BackgroundIsFilledWithTheButtonFace)
 class ShowcaseDialog : public winui::Dialog {
 public:
     explicit ShowcaseDialog(LinkSystem& system)
-        : Dialog(IDD_LINK_TEST), left(system), centre(system), right(system), image(system), bordered(system)
-    {
-    }
+        : Dialog(IDD_LINK_TEST),
+          left(system),
+          centre(system),
+          right(system),
+          image(system),
+          bordered(system) {}
     TestLink left;
     TestLink centre;
     TestLink right;
@@ -144,8 +143,7 @@ public:
     TestLink bordered;
 
 protected:
-    BOOL onInitDialog() override
-    {
+    BOOL onInitDialog() override {
         left.attach(hwnd(), IDC_LEFT);
         centre.attach(hwnd(), IDC_CENTRE);
         right.attach(hwnd(), IDC_RIGHT);
@@ -159,8 +157,7 @@ protected:
 // Not part of the suite: keeps a dialog up with its first link hovered, for a
 // screenshot. Run with --gtest_also_run_disabled_tests and
 // --gtest_filter=*HoldHovered*; LINK_HOLD_MS sets how long (default 6000).
-TEST_F(LinkTest, DISABLED_HoldHoveredForAScreenshot)
-{
+TEST_F(LinkTest, DISABLED_HoldHoveredForAScreenshot) {
     dialog.destroy();
     ShowcaseDialog showcase(fake);
     ASSERT_TRUE(showcase.createModeless());

@@ -7,13 +7,11 @@ const std::string URL = "http://www.example.com/";
 
 class LinkOpenTest : public LinkTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LinkTest::SetUp();
         ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
     }
-    void expectOneFailureReport(const std::string& message)
-    {
+    void expectOneFailureReport(const std::string& message) {
         ASSERT_EQ(fake.beeps.size(), 1u);
         EXPECT_EQ(fake.beeps[0], static_cast<UINT>(MB_ICONEXCLAMATION));
         ASSERT_EQ(fake.boxTexts.size(), 1u);
@@ -24,8 +22,7 @@ protected:
     TestLink link{fake};
 };
 
-TEST_F(LinkOpenTest, SuccessfulClickShowsTheVisitedColourAtOnce)
-{
+TEST_F(LinkOpenTest, SuccessfulClickShowsTheVisitedColourAtOnce) {
     hover(link);
     ASSERT_EQ(colouring(link).text, link.hoverColour);
     click(link);
@@ -41,8 +38,7 @@ TEST_F(LinkOpenTest, SuccessfulClickShowsTheVisitedColourAtOnce)
     EXPECT_TRUE(fake.openedKeys.empty());  // no fallback after a success
 }
 
-TEST_F(LinkOpenTest, RealMouseClickReachesTheLabelOnce)
-{
+TEST_F(LinkOpenTest, RealMouseClickReachesTheLabelOnce) {
     POINT inside{2, 2};
     SendMessageA(link.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
     SendMessageA(link.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(inside.x, inside.y));
@@ -59,8 +55,7 @@ struct FailureCase {
 
 class LinkFailureTest : public LinkOpenTest, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(LinkFailureTest, BeepsOnceAndExplainsTheCode)
-{
+TEST_P(LinkFailureTest, BeepsOnceAndExplainsTheCode) {
     click(link);  // a first success, which the failure must undo
     ASSERT_TRUE(link.visited);
     fake.shellResult = GetParam().shellCode;
@@ -69,16 +64,17 @@ TEST_P(LinkFailureTest, BeepsOnceAndExplainsTheCode)
     EXPECT_EQ(colouring(link).text, link.linkColour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LinkFailureTest,
-    ::testing::Values(FailureCase{"Sharing", 26, "A sharing violation occurred. "},
-                      FailureCase{"Unlisted", 4, "Unknown Error (4) occurred."},
-                      FailureCase{"Negative", -5, "Unknown Error (-5) occurred."},
-                      FailureCase{"NoAssociation", 31,
-                                  "There is no application associated\nwith the given filename extension."}),
+INSTANTIATE_TEST_SUITE_P(
+    Codes, LinkFailureTest,
+    ::testing::Values(
+        FailureCase{"Sharing", 26, "A sharing violation occurred. "},
+        FailureCase{"Unlisted", 4, "Unknown Error (4) occurred."},
+        FailureCase{"Negative", -5, "Unknown Error (-5) occurred."},
+        FailureCase{"NoAssociation", 31,
+                    "There is no application associated\nwith the given filename extension."}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(LinkOpenTest, NegativeShellCodeSkipsTheFallback)
-{
+TEST_F(LinkOpenTest, NegativeShellCodeSkipsTheFallback) {
     // Compared as unsigned it counts as a shell success, so the registry is
     // not asked; compared as signed it is no success for the click.
     fake.registerBrowser("browser.exe %1");
@@ -95,33 +91,33 @@ struct FallbackCase {
 
 class LinkFallbackTest : public LinkOpenTest, public ::testing::WithParamInterface<FallbackCase> {};
 
-TEST_P(LinkFallbackTest, RunsTheHandlerCutAtItsPlaceholder)
-{
+TEST_P(LinkFallbackTest, RunsTheHandlerCutAtItsPlaceholder) {
     fake.shellResult = SE_ERR_NOASSOC;
     fake.registerBrowser(GetParam().handler);
     click(link);
     ASSERT_EQ(fake.winExecCommands.size(), 1u);
     EXPECT_EQ(fake.winExecCommands[0], GetParam().command);
     EXPECT_EQ(fake.winExecShows[0], SW_SHOW);
-    EXPECT_EQ(fake.openedKeys, (std::vector<std::string>{".htm", "htmlfile\\shell\\open\\command"}));
+    EXPECT_EQ(fake.openedKeys,
+              (std::vector<std::string>{".htm", "htmlfile\\shell\\open\\command"}));
     EXPECT_EQ(fake.keysOpen, 0);
     EXPECT_TRUE(link.visited);
     EXPECT_TRUE(fake.beeps.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Handlers, LinkFallbackTest,
-    ::testing::Values(
-        FallbackCase{"QuotedPlaceholder", "\"C:\\Browser\\browser.exe\" \"%1\"",
-                     "\"C:\\Browser\\browser.exe\"  http://www.example.com/"},
-        FallbackCase{"BarePlaceholder", "C:\\Browser\\browser.exe -url %1 -new",
-                     "C:\\Browser\\browser.exe -url  http://www.example.com/"},
-        FallbackCase{"QuotedFormFirst", "browser.exe %1 \"%1\"", "browser.exe %1  http://www.example.com/"},
-        FallbackCase{"NoPlaceholder", "C:\\Browser\\browser.exe -nohome",
-                     "C:\\Browser\\browser.exe -nohome http://www.example.com/"}),
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, LinkFallbackTest,
+    ::testing::Values(FallbackCase{"QuotedPlaceholder", "\"C:\\Browser\\browser.exe\" \"%1\"",
+                                   "\"C:\\Browser\\browser.exe\"  http://www.example.com/"},
+                      FallbackCase{"BarePlaceholder", "C:\\Browser\\browser.exe -url %1 -new",
+                                   "C:\\Browser\\browser.exe -url  http://www.example.com/"},
+                      FallbackCase{"QuotedFormFirst", "browser.exe %1 \"%1\"",
+                                   "browser.exe %1  http://www.example.com/"},
+                      FallbackCase{"NoPlaceholder", "C:\\Browser\\browser.exe -nohome",
+                                   "C:\\Browser\\browser.exe -nohome http://www.example.com/"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(LinkOpenTest, FailingHandlerReportsWinExecsCode)
-{
+TEST_F(LinkOpenTest, FailingHandlerReportsWinExecsCode) {
     fake.shellResult = SE_ERR_NOASSOC;
     fake.registerBrowser("browser.exe %1");
     fake.winExecResult = ERROR_FILE_NOT_FOUND;
@@ -137,18 +133,15 @@ struct MissingCase {
     bool commandReadable;
 };
 
-class LinkMissingKeyTest : public LinkOpenTest, public ::testing::WithParamInterface<MissingCase> {};
+class LinkMissingKeyTest : public LinkOpenTest,
+                           public ::testing::WithParamInterface<MissingCase> {};
 
-TEST_P(LinkMissingKeyTest, ReportsTheShellsCode)
-{
+TEST_P(LinkMissingKeyTest, ReportsTheShellsCode) {
     const MissingCase& c = GetParam();
     fake.shellResult = SE_ERR_DDEFAIL;
-    if (c.classKnown)
-        fake.classes[".htm"] = "htmlfile";
-    if (c.commandKnown)
-        fake.classes["htmlfile\\shell\\open\\command"] = "browser.exe %1";
-    if (!c.commandReadable)
-        fake.unreadable.insert("htmlfile\\shell\\open\\command");
+    if (c.classKnown) fake.classes[".htm"] = "htmlfile";
+    if (c.commandKnown) fake.classes["htmlfile\\shell\\open\\command"] = "browser.exe %1";
+    if (!c.commandReadable) fake.unreadable.insert("htmlfile\\shell\\open\\command");
     click(link);
     EXPECT_TRUE(fake.winExecCommands.empty());
     EXPECT_EQ(fake.keysOpen, 0);
@@ -156,16 +149,15 @@ TEST_P(LinkMissingKeyTest, ReportsTheShellsCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, LinkMissingKeyTest,
-    ::testing::Values(MissingCase{"NoHtmClass", false, false, true},
-                      MissingCase{"NoOpenCommand", true, false, true},
-                      MissingCase{"UnreadableCommand", true, false, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+                         ::testing::Values(MissingCase{"NoHtmClass", false, false, true},
+                                           MissingCase{"NoOpenCommand", true, false, true},
+                                           MissingCase{"UnreadableCommand", true, false, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The command buffer holds 520 characters with its terminator.
-TEST_F(LinkOpenTest, CommandThatJustFitsIsRun)
-{
+TEST_F(LinkOpenTest, CommandThatJustFitsIsRun) {
     const std::string url = "http://www.example.com/" + std::string(277, 'a');  // 300 characters
-    const std::string handler = "C:\\b.exe " + std::string(209, 'x');          // 218 characters
+    const std::string handler = "C:\\b.exe " + std::string(209, 'x');           // 218 characters
     ASSERT_EQ(handler.size() + 1 + url.size() + 1, LinkLabel::COMMAND_CAPACITY);
     fake.shellResult = SE_ERR_NOASSOC;
     fake.registerBrowser(handler);
@@ -174,8 +166,7 @@ TEST_F(LinkOpenTest, CommandThatJustFitsIsRun)
     EXPECT_EQ(fake.winExecCommands[0], handler + " " + url);
 }
 
-TEST_F(LinkOpenTest, CommandTooLongForItsBufferIsRefused)
-{
+TEST_F(LinkOpenTest, CommandTooLongForItsBufferIsRefused) {
     const std::string url = "http://www.example.com/" + std::string(277, 'a');
     const std::string handler = "C:\\b.exe " + std::string(210, 'x');  // one too many
     fake.shellResult = SE_ERR_NOASSOC;
@@ -183,13 +174,13 @@ TEST_F(LinkOpenTest, CommandTooLongForItsBufferIsRefused)
     link.setTarget(url);
     click(link);
     EXPECT_TRUE(fake.winExecCommands.empty());
-    expectOneFailureReport("There is no application associated\nwith the given filename extension.");
+    expectOneFailureReport(
+        "There is no application associated\nwith the given filename extension.");
 }
 
 // Handlers and addresses many times the buffers' size: nothing is run, the
 // click ends in the one failure report, and the label can be clicked again.
-TEST_F(LinkOpenTest, FarTooLongCommandsAreNeverRun)
-{
+TEST_F(LinkOpenTest, FarTooLongCommandsAreNeverRun) {
     struct Case {
         const char* name;
         std::string handler;
@@ -209,22 +200,23 @@ TEST_F(LinkOpenTest, FarTooLongCommandsAreNeverRun)
         link.setTarget(c.url);
         click(link);
         EXPECT_TRUE(fake.winExecCommands.empty());
-        expectOneFailureReport("There is no application associated\nwith the given filename extension.");
+        expectOneFailureReport(
+            "There is no application associated\nwith the given filename extension.");
         EXPECT_EQ(fake.keysOpen, 0);
     }
 }
 
 // The real registry with a value far longer than the read buffer.
-TEST(LinkRegistry, RealRegistryRefusesAValueLongerThanTheBuffer)
-{
+TEST(LinkRegistry, RealRegistryRefusesAValueLongerThanTheBuffer) {
     const char* subkey = "Software\\Classes\\.quillory-test-long-handler";
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, subkey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     const std::string value(20000, 'v');
-    const LONG set = RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                    static_cast<DWORD>(value.size() + 1));
+    const LONG set =
+        RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
     RegCloseKey(key);
     ASSERT_EQ(set, ERROR_SUCCESS);
 
@@ -236,8 +228,7 @@ TEST(LinkRegistry, RealRegistryRefusesAValueLongerThanTheBuffer)
     EXPECT_EQ(out, "untouched");
 }
 
-TEST_F(LinkOpenTest, ReadClassesKeyReturnsErrorsAndLeavesTheOutputAlone)
-{
+TEST_F(LinkOpenTest, ReadClassesKeyReturnsErrorsAndLeavesTheOutputAlone) {
     std::string out = "untouched";
     EXPECT_EQ(link.readClassesKey(".missing", out), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(out, "untouched");
@@ -258,16 +249,14 @@ TEST_F(LinkOpenTest, ReadClassesKeyReturnsErrorsAndLeavesTheOutputAlone)
     EXPECT_EQ(out.size(), static_cast<size_t>(MAX_PATH - 1));
 }
 
-TEST(LinkRegistry, RealRegistryReportsAMissingKey)
-{
+TEST(LinkRegistry, RealRegistryReportsAMissingKey) {
     LinkLabel link;
     std::string out = "untouched";
     EXPECT_EQ(link.readClassesKey(".quillory-no-such-extension", out), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(out, "untouched");
 }
 
-TEST(LinkReport, EveryCodeHasItsMessage)
-{
+TEST(LinkReport, EveryCodeHasItsMessage) {
     const std::pair<int, const char*> table[] = {
         {0, "The operating system is out\nof memory or resources."},
         {2, "The specified file was not found."},
@@ -279,7 +268,9 @@ TEST(LinkReport, EveryCodeHasItsMessage)
         {27, "The filename association is\nincomplete or invalid."},
         {28, "The DDE transaction could not\nbe completed because the request timed out."},
         {29, "The DDE transaction failed."},
-        {30, "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed."},
+        {30,
+         "The DDE transaction could not\nbe completed because other DDE transactions\nwere being "
+         "processed."},
         {31, "There is no application associated\nwith the given filename extension."},
         {32, "The specified dynamic-link library was not found."},
         {1, "Unknown Error (1) occurred."},

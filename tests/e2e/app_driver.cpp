@@ -5,8 +5,7 @@ namespace {
 // Long enough for a busy machine, short enough that a hung UI fails the test.
 constexpr UINT SEND_TIMEOUT_MS = 5000;
 
-std::string windowsPath(const std::string& path)
-{
+std::string windowsPath(const std::string& path) {
     if (path.empty() || path[0] != '/') {
         return path;
     }
@@ -25,8 +24,7 @@ struct WindowSearch {
     HWND found;
 };
 
-BOOL CALLBACK matchMainWindow(HWND window, LPARAM param)
-{
+BOOL CALLBACK matchMainWindow(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<WindowSearch*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
@@ -47,8 +45,7 @@ struct CaptionSearch {
     HWND found;
 };
 
-BOOL CALLBACK matchCaption(HWND window, LPARAM param)
-{
+BOOL CALLBACK matchCaption(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<CaptionSearch*>(param);
     wchar_t caption[256] = {};
     GetWindowTextW(window, caption, 256);
@@ -61,8 +58,7 @@ BOOL CALLBACK matchCaption(HWND window, LPARAM param)
 
 }  // namespace
 
-bool waitUntil(DWORD timeoutMs, const std::function<bool()>& done)
-{
+bool waitUntil(DWORD timeoutMs, const std::function<bool()>& done) {
     const DWORD start = GetTickCount();
     for (;;) {
         if (done()) {
@@ -75,8 +71,7 @@ bool waitUntil(DWORD timeoutMs, const std::function<bool()>& done)
     }
 }
 
-AppDriver::~AppDriver()
-{
+AppDriver::~AppDriver() {
     if (processInfo.hProcess == nullptr) {
         return;
     }
@@ -89,22 +84,20 @@ AppDriver::~AppDriver()
     CloseHandle(processInfo.hProcess);
 }
 
-bool AppDriver::launch(const std::string& exePath, std::string& error)
-{
+bool AppDriver::launch(const std::string& exePath, std::string& error) {
     std::string commandLine = "\"" + windowsPath(exePath) + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &processInfo)) {
-        error = "CreateProcessA(" + commandLine + ") failed, error " +
-                std::to_string(GetLastError());
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &processInfo)) {
+        error =
+            "CreateProcessA(" + commandLine + ") failed, error " + std::to_string(GetLastError());
         return false;
     }
     return true;
 }
 
-bool AppDriver::waitForMainWindow(const std::string& title, DWORD timeoutMs)
-{
+bool AppDriver::waitForMainWindow(const std::string& title, DWORD timeoutMs) {
     WindowSearch search{processInfo.dwProcessId, &title, nullptr};
     const bool found = waitUntil(timeoutMs, [&] {
         EnumWindows(matchMainWindow, reinterpret_cast<LPARAM>(&search));
@@ -118,35 +111,28 @@ bool AppDriver::waitForMainWindow(const std::string& title, DWORD timeoutMs)
     return true;
 }
 
-HWND AppDriver::item(int id) const
-{
-    return GetDlgItem(mainHandle, id);
-}
+HWND AppDriver::item(int id) const { return GetDlgItem(mainHandle, id); }
 
-LRESULT AppDriver::send(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool& ok) const
-{
+LRESULT AppDriver::send(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, bool& ok) const {
     DWORD_PTR result = 0;
     ok = SendMessageTimeoutA(window, msg, wParam, lParam, SMTO_ABORTIFHUNG, SEND_TIMEOUT_MS,
                              &result) != 0;
     return static_cast<LRESULT>(result);
 }
 
-std::string AppDriver::text(HWND window) const
-{
+std::string AppDriver::text(HWND window) const {
     char buffer[512] = {};
     GetWindowTextA(window, buffer, sizeof buffer);
     return buffer;
 }
 
-std::wstring AppDriver::wideText(HWND window) const
-{
+std::wstring AppDriver::wideText(HWND window) const {
     wchar_t buffer[512] = {};
     GetWindowTextW(window, buffer, 512);
     return buffer;
 }
 
-std::vector<std::string> AppDriver::comboItems(int id) const
-{
+std::vector<std::string> AppDriver::comboItems(int id) const {
     std::vector<std::string> items;
     bool ok = false;
     const LRESULT count = send(item(id), CB_GETCOUNT, 0, 0, ok);
@@ -155,8 +141,8 @@ std::vector<std::string> AppDriver::comboItems(int id) const
         wchar_t wide[256] = {};
         DWORD_PTR length = 0;
         if (!SendMessageTimeoutW(item(id), CB_GETLBTEXT, static_cast<WPARAM>(index),
-                                 reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG,
-                                 SEND_TIMEOUT_MS, &length)) {
+                                 reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG, SEND_TIMEOUT_MS,
+                                 &length)) {
             break;
         }
         char narrow[512] = {};
@@ -166,15 +152,13 @@ std::vector<std::string> AppDriver::comboItems(int id) const
     return items;
 }
 
-int AppDriver::comboSelection(int id) const
-{
+int AppDriver::comboSelection(int id) const {
     bool ok = false;
     const LRESULT index = send(item(id), CB_GETCURSEL, 0, 0, ok);
     return ok ? static_cast<int>(index) : -2;
 }
 
-bool AppDriver::selectComboItem(int id, int index) const
-{
+bool AppDriver::selectComboItem(int id, int index) const {
     bool ok = false;
     const LRESULT now = send(item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0, ok);
     if (!ok || now != index) {
@@ -185,31 +169,27 @@ bool AppDriver::selectComboItem(int id, int index) const
     return ok;
 }
 
-bool AppDriver::isChecked(int id) const
-{
+bool AppDriver::isChecked(int id) const {
     bool ok = false;
     return send(item(id), BM_GETCHECK, 0, 0, ok) == BST_CHECKED && ok;
 }
 
-bool AppDriver::click(HWND button) const
-{
+bool AppDriver::click(HWND button) const {
     bool ok = false;
     send(button, BM_CLICK, 0, 0, ok);
     return ok;
 }
 
-bool AppDriver::answers(DWORD timeoutMs, DWORD& elapsedMs) const
-{
+bool AppDriver::answers(DWORD timeoutMs, DWORD& elapsedMs) const {
     const DWORD start = GetTickCount();
     DWORD_PTR result = 0;
-    const bool ok = SendMessageTimeoutA(mainHandle, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs,
-                                        &result) != 0;
+    const bool ok =
+        SendMessageTimeoutA(mainHandle, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
     elapsedMs = GetTickCount() - start;
     return ok;
 }
 
-HWND AppDriver::focusedWindow() const
-{
+HWND AppDriver::focusedWindow() const {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(uiThreadId, &info)) {
@@ -218,42 +198,36 @@ HWND AppDriver::focusedWindow() const
     return info.hwndFocus;
 }
 
-bool AppDriver::postKey(HWND window, WORD key) const
-{
+bool AppDriver::postKey(HWND window, WORD key) const {
     const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)) << 16;
     const LPARAM up = scan | 1 | (LPARAM{1} << 30) | (LPARAM{1} << 31);
     return PostMessageA(window, WM_KEYDOWN, key, scan | 1) &&
            PostMessageA(window, WM_KEYUP, key, up);
 }
 
-bool AppDriver::postToMain(UINT msg, WPARAM wParam, LPARAM lParam) const
-{
+bool AppDriver::postToMain(UINT msg, WPARAM wParam, LPARAM lParam) const {
     return PostMessageA(mainHandle, msg, wParam, lParam) != 0;
 }
 
-HWND AppDriver::findThreadWindow(const std::wstring& caption) const
-{
+HWND AppDriver::findThreadWindow(const std::wstring& caption) const {
     CaptionSearch search{&caption, nullptr};
     EnumThreadWindows(uiThreadId, matchCaption, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-bool AppDriver::running() const
-{
+bool AppDriver::running() const {
     return processInfo.hProcess != nullptr &&
            WaitForSingleObject(processInfo.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-bool AppDriver::waitForExit(DWORD timeoutMs, DWORD& elapsedMs) const
-{
+bool AppDriver::waitForExit(DWORD timeoutMs, DWORD& elapsedMs) const {
     const DWORD start = GetTickCount();
     const bool ended = WaitForSingleObject(processInfo.hProcess, timeoutMs) == WAIT_OBJECT_0;
     elapsedMs = GetTickCount() - start;
     return ended;
 }
 
-DWORD AppDriver::exitCode() const
-{
+DWORD AppDriver::exitCode() const {
     DWORD code = 0;
     GetExitCodeProcess(processInfo.hProcess, &code);
     return code;

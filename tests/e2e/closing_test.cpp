@@ -19,17 +19,13 @@ const CloseCase CLOSE_CASES[] = {
     {"EscapeWhilePaused", CloseBy::EscapeWhilePaused},
 };
 
-void PrintTo(const CloseCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
 class ClosingTest : public QuilloryTest, public testing::WithParamInterface<CloseCase> {};
 
 }  // namespace
 
-TEST_P(ClosingTest, EndsTheProcess)
-{
+TEST_P(ClosingTest, EndsTheProcess) {
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
     switch (GetParam().by) {
     case CloseBy::EscButton:
@@ -43,8 +39,7 @@ TEST_P(ClosingTest, EndsTheProcess)
         // The worker then sits in its pause wait, not in a measuring cycle.
         ASSERT_TRUE(app.click(app.item(IDC_PAUSE)));
         ASSERT_TRUE(watch.waitForText("Pause", LINE_TIMEOUT_MS)) << watch.history();
-        expectProcessEndsAfter("Escape while paused",
-                               [&] { pressEscape(app.mainWindow()); });
+        expectProcessEndsAfter("Escape while paused", [&] { pressEscape(app.mainWindow()); });
         break;
     }
 }

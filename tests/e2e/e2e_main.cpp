@@ -14,8 +14,7 @@ namespace {
 E2eConfig config;
 
 // Reads "--name=N" into `value`; false when `arg` is not that option.
-bool readOption(const std::string& arg, const std::string& name, unsigned long& value)
-{
+bool readOption(const std::string& arg, const std::string& name, unsigned long& value) {
     const std::string lead = "--" + name + "=";
     if (arg.compare(0, lead.size(), lead) != 0) {
         return false;
@@ -26,13 +25,9 @@ bool readOption(const std::string& arg, const std::string& name, unsigned long& 
 
 }  // namespace
 
-const E2eConfig& e2eConfig()
-{
-    return config;
-}
+const E2eConfig& e2eConfig() { return config; }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (const char* seed = std::getenv("QUILLORY_STRESS_SEED")) {
         config.stressSeed = static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10));

@@ -23,16 +23,14 @@ enum class Outcome { NoMemory, Measured, Neither };
 
 class LargeBufferTest : public QuilloryTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QuilloryTest::SetUp();
         noMemoryLineAllowed = true;
     }
 
     // Chooses the test and 1000 MB, then waits for what that leads to: the
     // "Not enough memory" line or a first result line of the new count.
-    Outcome chooseThousand(int test, std::size_t& mark)
-    {
+    Outcome chooseThousand(int test, std::size_t& mark) {
         watch.poll();
         loopAtChoice = watch.currentLine() ? watch.currentLine()->loop : 0;
         mark = watch.mark();
@@ -53,8 +51,7 @@ protected:
         return outcome;
     }
 
-    bool countStartedSince(std::size_t mark) const
-    {
+    bool countStartedSince(std::size_t mark) const {
         for (const ResultLine& line : watch.linesSince(mark)) {
             if (line.loop == 1) {
                 return true;
@@ -65,8 +62,7 @@ protected:
 
     // Between the choice and its outcome: at most one line of the cycle that
     // was running as the lists changed, counting on from the line shown then.
-    void expectNothingStaleSince(std::size_t mark)
-    {
+    void expectNothingStaleSince(std::size_t mark) {
         int results = 0;
         for (const std::string& text : watch.textsSince(mark)) {
             const auto line = parseResultLine(text, e2eConfig().thousandsSeparator);
@@ -86,8 +82,7 @@ class LargeBufferKinds : public LargeBufferTest, public testing::WithParamInterf
 
 }  // namespace
 
-TEST_P(LargeBufferKinds, SaysSoOrMeasuresThenComesBackTo100MB)
-{
+TEST_P(LargeBufferKinds, SaysSoOrMeasuresThenComesBackTo100MB) {
     const int test = GetParam();
     const std::string label = std::string(TESTS[test]) + " : ";
     ProcessMemory memory(app.processId());
@@ -108,10 +103,12 @@ TEST_P(LargeBufferKinds, SaysSoOrMeasuresThenComesBackTo100MB)
                     watch.current().c_str());
         EXPECT_EQ(watch.noMemory().front(), NO_MEMORY);
         // Whatever part was obtained is given back, not held while it waits.
-        EXPECT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] {
-            const auto now = memory.read();
-            return now && now->workingSet < at100->workingSet;
-        })) << "still " << inMib(memory.read()->workingSet) << " MiB";
+        EXPECT_TRUE(waitUntil(UI_TIMEOUT_MS,
+                              [&] {
+                                  const auto now = memory.read();
+                                  return now && now->workingSet < at100->workingSet;
+                              }))
+            << "still " << inMib(memory.read()->workingSet) << " MiB";
         EXPECT_TRUE(watch.staysFor(1500)) << watch.history();
     } else {
         std::printf("[ 1000 MB ] %s: obtained, first line \"%s\"\n", TESTS[test],
@@ -139,8 +136,7 @@ TEST_P(LargeBufferKinds, SaysSoOrMeasuresThenComesBackTo100MB)
 
 namespace {
 
-std::string kindName(const testing::TestParamInfo<int>& param)
-{
+std::string kindName(const testing::TestParamInfo<int>& param) {
     const char* const names[] = {"Fill", "Zero", "Copy", "MemCopy"};
     return names[param.param];
 }
@@ -151,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LargeBufferKinds, testing::Values(0, 1, 2, 3), k
 
 // Escape in the same breath as the choice: the worker is about to release
 // the 100 MB pair and obtain the new one.
-TEST_F(LargeBufferTest, EscapeRightAfterChoosing1000MBEndsTheProcess)
-{
+TEST_F(LargeBufferTest, EscapeRightAfterChoosing1000MBEndsTheProcess) {
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
     ASSERT_TRUE(app.selectComboItem(IDC_SIZE_COMBO, SIZE_1000_MB));
     expectProcessEndsAfter("Escape right after choosing 1000 MB",
@@ -161,8 +156,7 @@ TEST_F(LargeBufferTest, EscapeRightAfterChoosing1000MBEndsTheProcess)
 
 // Escape while the first 1000 MB buffer is being touched page by page, seen
 // from outside as the working set climbing past what 2 x 100 MB held.
-TEST_F(LargeBufferTest, EscapeWhileObtainingTheBuffersEndsTheProcess)
-{
+TEST_F(LargeBufferTest, EscapeWhileObtainingTheBuffersEndsTheProcess) {
     ProcessMemory memory(app.processId());
     ASSERT_TRUE(memory.opened());
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
@@ -191,8 +185,7 @@ TEST_F(LargeBufferTest, EscapeWhileObtainingTheBuffersEndsTheProcess)
 
 // Mid-copy only when the buffers can be had; otherwise the output says so
 // and the close after the "Not enough memory" line is checked instead.
-TEST_F(LargeBufferTest, EscapeDuringA1000MBCopyEndsTheProcess)
-{
+TEST_F(LargeBufferTest, EscapeDuringA1000MBCopyEndsTheProcess) {
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
     std::size_t mark = 0;
     const Outcome outcome = chooseThousand(2, mark);
@@ -203,9 +196,10 @@ TEST_F(LargeBufferTest, EscapeDuringA1000MBCopyEndsTheProcess)
         expectProcessEndsAfter("Escape during a 1000 MB copy",
                                [&] { pressEscape(app.mainWindow()); });
     } else {
-        std::printf("[ 1000 MB ] could not be obtained here (\"%s\"): no copy to interrupt;"
-                    " Escape after that line instead\n",
-                    watch.current().c_str());
+        std::printf(
+            "[ 1000 MB ] could not be obtained here (\"%s\"): no copy to interrupt;"
+            " Escape after that line instead\n",
+            watch.current().c_str());
         expectProcessEndsAfter("Escape after \"Not enough memory\"",
                                [&] { pressEscape(app.mainWindow()); });
     }

@@ -9,18 +9,16 @@ namespace {
 
 const std::vector<std::string> SIZES = {"1 Mega Byte", "10 Mega Byte", "100 Mega Byte",
                                         "1000 Mega Byte"};
-const std::vector<std::string> TESTS = {"Fill Memory", "Zero Memory", "Copy Memory",
-                                        "Mem Copy"};
+const std::vector<std::string> TESTS = {"Fill Memory", "Zero Memory", "Copy Memory", "Mem Copy"};
 
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
 
-TEST_F(QuilloryTest, OpensWithItsDefaultsAndMeasures)
-{
+TEST_F(QuilloryTest, OpensWithItsDefaultsAndMeasures) {
     EXPECT_EQ(app.comboItems(IDC_SIZE_COMBO), SIZES);
     EXPECT_EQ(app.comboSelection(IDC_SIZE_COMBO), 2);
     EXPECT_EQ(app.comboItems(IDC_TEST_COMBO), TESTS);
@@ -50,8 +48,7 @@ TEST_F(QuilloryTest, OpensWithItsDefaultsAndMeasures)
 
 // One open dialog, changed step by step; every change must drop the cycle
 // that was running, start over at cycle 1 and count on from there.
-TEST_F(QuilloryTest, ChangingASelectionRestartsTheCount)
-{
+TEST_F(QuilloryTest, ChangingASelectionRestartsTheCount) {
     struct Step {
         const char* what;
         int size;  // -1: leave as it is
@@ -90,8 +87,7 @@ TEST_F(QuilloryTest, ChangingASelectionRestartsTheCount)
     }
 }
 
-TEST_F(QuilloryTest, PauseHoldsTheCountAndResumesIt)
-{
+TEST_F(QuilloryTest, PauseHoldsTheCountAndResumesIt) {
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
     const std::size_t mark = watch.mark();
     ASSERT_TRUE(app.click(app.item(IDC_PAUSE)));
@@ -116,8 +112,7 @@ TEST_F(QuilloryTest, PauseHoldsTheCountAndResumesIt)
     EXPECT_EQ(next->loop, resumed->loop + 1) << watch.history();
 }
 
-TEST_F(QuilloryTest, InfoDialogOpensFromTheSystemMenuWhileMeasuringGoesOn)
-{
+TEST_F(QuilloryTest, InfoDialogOpensFromTheSystemMenuWhileMeasuringGoesOn) {
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
 
     struct Opening {
@@ -157,8 +152,7 @@ TEST_F(QuilloryTest, InfoDialogOpensFromTheSystemMenuWhileMeasuringGoesOn)
 
 // Enter goes to the hidden OK button, which does nothing, while a list or the
 // Pause box has the focus.
-TEST_F(QuilloryTest, EnterOnAListOrThePauseBoxKeepsTheDialogOpen)
-{
+TEST_F(QuilloryTest, EnterOnAListOrThePauseBoxKeepsTheDialogOpen) {
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
     for (int id : {IDC_TEST_COMBO, IDC_SIZE_COMBO, IDC_PAUSE}) {
         SCOPED_TRACE(id);

@@ -29,7 +29,4 @@ private:
 
 constexpr std::uint64_t MIB = 1048576;
 
-inline double inMib(std::uint64_t bytes)
-{
-    return static_cast<double>(bytes) / MIB;
-}
+inline double inMib(std::uint64_t bytes) { return static_cast<double>(bytes) / MIB; }

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-void QuilloryTest::SetUp()
-{
+void QuilloryTest::SetUp() {
     std::string error;
     ASSERT_TRUE(app.launch(e2eConfig().exePath, error)) << error;
     ASSERT_TRUE(app.waitForMainWindow(MAIN_TITLE, START_TIMEOUT_MS))
@@ -11,8 +10,7 @@ void QuilloryTest::SetUp()
         << " ms; program still running: " << app.running();
 }
 
-void QuilloryTest::TearDown()
-{
+void QuilloryTest::TearDown() {
     watch.poll();
     EXPECT_TRUE(watch.malformed().empty()) << "a text that is no result line showed";
     EXPECT_TRUE(watch.inconsistent().empty())
@@ -26,8 +24,7 @@ void QuilloryTest::TearDown()
 }
 
 void QuilloryTest::expectProcessEndsAfter(const std::string& how,
-                                          const std::function<void()>& close)
-{
+                                          const std::function<void()>& close) {
     const DWORD start = GetTickCount();
     close();
     DWORD waited = 0;
@@ -42,8 +39,7 @@ void QuilloryTest::expectProcessEndsAfter(const std::string& how,
     }
 }
 
-void QuilloryTest::pressEscape(HWND dialog)
-{
+void QuilloryTest::pressEscape(HWND dialog) {
     const HWND focus = app.focusedWindow();
     const bool inDialog = focus != nullptr && (focus == dialog || IsChild(dialog, focus));
     ASSERT_TRUE(app.postKey(inDialog ? focus : dialog, VK_ESCAPE));

@@ -6,8 +6,7 @@
 
 namespace {
 
-std::string regexEscape(const std::string& text)
-{
+std::string regexEscape(const std::string& text) {
     static const std::string SPECIAL = R"(\^$.|?*+()[]{}-/)";
     std::string out;
     for (char c : text) {
@@ -21,8 +20,7 @@ std::string regexEscape(const std::string& text)
 
 }  // namespace
 
-std::optional<ResultLine> parseResultLine(const std::string& text, const std::string& separator)
-{
+std::optional<ResultLine> parseResultLine(const std::string& text, const std::string& separator) {
     // Groups of exactly three after a lead of one to three digits: an
     // ungrouped figure above 999 does not match.
     const std::string sep = regexEscape(separator);
@@ -44,8 +42,7 @@ std::optional<ResultLine> parseResultLine(const std::string& text, const std::st
     return line;
 }
 
-std::optional<std::string> parseNoMemoryLine(const std::string& text)
-{
+std::optional<std::string> parseNoMemoryLine(const std::string& text) {
     static const std::string LEAD = "Not enough memory for 2 x ";
     static const char* const SIZES[] = {"1 Mega Byte", "10 Mega Byte", "100 Mega Byte",
                                         "1000 Mega Byte"};
@@ -61,8 +58,7 @@ std::optional<std::string> parseNoMemoryLine(const std::string& text)
     return std::nullopt;
 }
 
-bool figuresAgree(const ResultLine& line)
-{
+bool figuresAgree(const ResultLine& line) {
     const double gb = static_cast<double>(line.bytesPerSec) / (1000.0 * 1048576.0);
     return std::fabs(gb - line.gbPerSec) <= 0.0051;
 }

@@ -30,8 +30,7 @@ const LineCase LINE_CASES[] = {
 
 }  // namespace
 
-TEST(ResultLineReader, AcceptsOnlyTheExactForm)
-{
+TEST(ResultLineReader, AcceptsOnlyTheExactForm) {
     for (const LineCase& c : LINE_CASES) {
         SCOPED_TRACE(c.text);
         const auto line = parseResultLine(c.text, c.separator);
@@ -42,22 +41,20 @@ TEST(ResultLineReader, AcceptsOnlyTheExactForm)
     }
 }
 
-TEST(ResultLineReader, ChecksThatTheTwoFiguresAgree)
-{
-    const auto exact = parseResultLine(
-        "10.00 GB / sec. (10,485,760,000 Byte / sec. )  / measuring loop:1", ",");
+TEST(ResultLineReader, ChecksThatTheTwoFiguresAgree) {
+    const auto exact =
+        parseResultLine("10.00 GB / sec. (10,485,760,000 Byte / sec. )  / measuring loop:1", ",");
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->bytesPerSec, 10485760000u);
     EXPECT_TRUE(figuresAgree(*exact));
     // The same bytes over 2^30 instead of 1000 * 2^20.
-    const auto binary = parseResultLine(
-        "9.77 GB / sec. (10,485,760,000 Byte / sec. )  / measuring loop:1", ",");
+    const auto binary =
+        parseResultLine("9.77 GB / sec. (10,485,760,000 Byte / sec. )  / measuring loop:1", ",");
     ASSERT_TRUE(binary);
     EXPECT_FALSE(figuresAgree(*binary));
 }
 
-TEST(ResultLineReader, KnowsTheNoMemoryLineOfEachSize)
-{
+TEST(ResultLineReader, KnowsTheNoMemoryLineOfEachSize) {
     EXPECT_EQ(parseNoMemoryLine("Not enough memory for 2 x 1000 Mega Byte"), "1000 Mega Byte");
     EXPECT_EQ(parseNoMemoryLine("Not enough memory for 2 x 1 Mega Byte"), "1 Mega Byte");
     for (const char* other : {"Not enough memory for 2 x 1000", "Not enough memory for 2 x ",

@@ -11,12 +11,9 @@ constexpr int IDC_RESULT = 1000;
 }  // namespace
 
 ResultWatch::ResultWatch(const AppDriver& driver, std::string thousandsSeparator)
-    : app(driver), separator(std::move(thousandsSeparator))
-{
-}
+    : app(driver), separator(std::move(thousandsSeparator)) {}
 
-bool ResultWatch::poll()
-{
+bool ResultWatch::poll() {
     // What a window says while it is being destroyed is not what anyone saw.
     const HWND result = app.item(IDC_RESULT);
     if (result == nullptr || !app.running()) {
@@ -44,8 +41,7 @@ bool ResultWatch::poll()
     return true;
 }
 
-std::optional<ResultLine> ResultWatch::waitForNextLine(DWORD timeoutMs)
-{
+std::optional<ResultLine> ResultWatch::waitForNextLine(DWORD timeoutMs) {
     poll();
     std::optional<ResultLine> line;
     waitUntil(timeoutMs, [&] {
@@ -57,8 +53,7 @@ std::optional<ResultLine> ResultWatch::waitForNextLine(DWORD timeoutMs)
     return line;
 }
 
-std::optional<ResultLine> ResultWatch::waitForLoop(int loop, DWORD timeoutMs)
-{
+std::optional<ResultLine> ResultWatch::waitForLoop(int loop, DWORD timeoutMs) {
     std::optional<ResultLine> line;
     waitUntil(timeoutMs, [&] {
         poll();
@@ -71,8 +66,7 @@ std::optional<ResultLine> ResultWatch::waitForLoop(int loop, DWORD timeoutMs)
 }
 
 std::optional<ResultLine> ResultWatch::waitForLoopAfter(std::size_t mark, int loop,
-                                                        DWORD timeoutMs)
-{
+                                                        DWORD timeoutMs) {
     std::optional<ResultLine> line;
     waitUntil(timeoutMs, [&] {
         poll();
@@ -88,8 +82,7 @@ std::optional<ResultLine> ResultWatch::waitForLoopAfter(std::size_t mark, int lo
 }
 
 std::optional<std::size_t> ResultWatch::waitForCount(std::size_t mark, int first, int length,
-                                                     DWORD timeoutMs)
-{
+                                                     DWORD timeoutMs) {
     std::optional<std::size_t> found;
     bool lookedOnce = false;
     waitUntil(timeoutMs, [&] {
@@ -117,22 +110,19 @@ std::optional<std::size_t> ResultWatch::waitForCount(std::size_t mark, int first
     return found;
 }
 
-bool ResultWatch::waitForText(const std::string& text, DWORD timeoutMs)
-{
+bool ResultWatch::waitForText(const std::string& text, DWORD timeoutMs) {
     return waitUntil(timeoutMs, [&] {
         poll();
         return shownText == text;
     });
 }
 
-bool ResultWatch::staysFor(DWORD ms)
-{
+bool ResultWatch::staysFor(DWORD ms) {
     poll();
     return !waitUntil(ms, [&] { return poll(); });
 }
 
-std::vector<ResultLine> ResultWatch::linesSince(std::size_t mark) const
-{
+std::vector<ResultLine> ResultWatch::linesSince(std::size_t mark) const {
     std::vector<ResultLine> lines;
     for (std::size_t at = mark; at < seen.size(); ++at) {
         if (auto line = parseResultLine(seen[at], separator)) {
@@ -142,13 +132,11 @@ std::vector<ResultLine> ResultWatch::linesSince(std::size_t mark) const
     return lines;
 }
 
-std::vector<std::string> ResultWatch::textsSince(std::size_t mark) const
-{
+std::vector<std::string> ResultWatch::textsSince(std::size_t mark) const {
     return {seen.begin() + static_cast<std::ptrdiff_t>(std::min(mark, seen.size())), seen.end()};
 }
 
-std::string ResultWatch::history() const
-{
+std::string ResultWatch::history() const {
     std::string out = "result line showed, in order:";
     for (const std::string& text : seen) {
         out += "\n  \"" + text + "\"";

@@ -28,8 +28,7 @@ public:
     std::optional<std::size_t> waitForCount(std::size_t mark, int first, int length,
                                             DWORD timeoutMs);
     // A fresh count: cycles 1, 2 and 3 in direct succession.
-    std::optional<std::size_t> waitForRestart(std::size_t mark, DWORD timeoutMs)
-    {
+    std::optional<std::size_t> waitForRestart(std::size_t mark, DWORD timeoutMs) {
         return waitForCount(mark, 1, 3, timeoutMs);
     }
     bool waitForText(const std::string& text, DWORD timeoutMs);

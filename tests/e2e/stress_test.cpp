@@ -32,30 +32,26 @@ constexpr DWORD SETTLE_TIMEOUT_MS = 3 * LINE_TIMEOUT_MS;
 
 class StressTest : public QuilloryTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QuilloryTest::SetUp();
         memory = std::make_unique<ProcessMemory>(app.processId());
     }
 
     // Reads the working set and keeps the highest figure.
-    void sample()
-    {
+    void sample() {
         if (const auto reading = memory->read()) {
             highest = std::max(highest, reading->workingSet);
             ++samples;
         }
     }
 
-    std::uint64_t workingSetNow()
-    {
+    std::uint64_t workingSetNow() {
         const auto reading = memory->read();
         return reading ? reading->workingSet : 0;
     }
 
     // Selects and tells the dialog, as the list does; keeps the slowest round trip.
-    bool choose(int id, int index)
-    {
+    bool choose(int id, int index) {
         const DWORD start = GetTickCount();
         const bool ok = app.selectComboItem(id, index);
         slowestChoiceMs = std::max(slowestChoiceMs, GetTickCount() - start);
@@ -68,8 +64,7 @@ protected:
     DWORD slowestChoiceMs = 0;
 };
 
-std::string lastOf(const std::vector<std::string>& log, std::size_t count)
-{
+std::string lastOf(const std::vector<std::string>& log, std::size_t count) {
     std::string out;
     for (std::size_t at = log.size() > count ? log.size() - count : 0; at < log.size(); ++at) {
         out += "\n  " + log[at];
@@ -79,8 +74,7 @@ std::string lastOf(const std::vector<std::string>& log, std::size_t count)
 
 }  // namespace
 
-TEST_F(StressTest, RestlessSelectionsAndPause)
-{
+TEST_F(StressTest, RestlessSelectionsAndPause) {
     const std::uint32_t seed = e2eConfig().stressSeed;
     std::printf("[ stress ] seed %lu (replay with --stress-seed=%lu or QUILLORY_STRESS_SEED)\n",
                 static_cast<unsigned long>(seed), static_cast<unsigned long>(seed));
@@ -245,19 +239,22 @@ TEST_F(StressTest, RestlessSelectionsAndPause)
     const DWORD escapeMs = GetTickCount() - escapeStart;
     EXPECT_TRUE(ended) << "Escape: the process still runs " << escapeMs << " ms later";
 
-    std::printf("[ stress ] ran %.1f s: %u selection changes (%u size, %u test), %u Pause toggles,"
-                " %u memory readings, %zu texts shown\n",
-                ranMs / 1000.0, sizeChanges + testChanges, sizeChanges, testChanges, pauseToggles,
-                samples, stressEnd - stressMark);
+    std::printf(
+        "[ stress ] ran %.1f s: %u selection changes (%u size, %u test), %u Pause toggles,"
+        " %u memory readings, %zu texts shown\n",
+        ranMs / 1000.0, sizeChanges + testChanges, sizeChanges, testChanges, pauseToggles, samples,
+        stressEnd - stressMark);
     std::printf("[ stress ] slowest selection round trip %lu ms; answered WM_NULL after %lu ms\n",
                 static_cast<unsigned long>(slowestChoiceMs), static_cast<unsigned long>(answerMs));
-    std::printf("[ stress ] highest working set %.1f MiB, system peak %.1f MiB, bound %.1f MiB"
-                " (baseline %.1f + 2 x %lu MiB + %.0f margin)\n",
-                inMib(highest), inMib(reading->peakWorkingSet), inMib(bound), inMib(baseline),
-                static_cast<unsigned long>(largestMb), inMib(MARGIN));
-    std::printf("[ stress ] after the final choice %.1f MiB, bound %.1f MiB; %zu \"Not enough"
-                " memory\" lines\n",
-                inMib(settled), inMib(settledBound), watch.noMemory().size());
+    std::printf(
+        "[ stress ] highest working set %.1f MiB, system peak %.1f MiB, bound %.1f MiB"
+        " (baseline %.1f + 2 x %lu MiB + %.0f margin)\n",
+        inMib(highest), inMib(reading->peakWorkingSet), inMib(bound), inMib(baseline),
+        static_cast<unsigned long>(largestMb), inMib(MARGIN));
+    std::printf(
+        "[ stress ] after the final choice %.1f MiB, bound %.1f MiB; %zu \"Not enough"
+        " memory\" lines\n",
+        inMib(settled), inMib(settledBound), watch.noMemory().size());
     std::printf("[ stress ] Escape ended the process after %lu ms%s\n",
                 static_cast<unsigned long>(escapeMs), ended ? "" : " (not ended)");
     RecordProperty("selection_changes", static_cast<int>(sizeChanges + testChanges));

@@ -24,13 +24,11 @@ TEST_P(SizeTable, DerivesLengthAndBudgetFromTheIndex) {
     EXPECT_EQ(passBudgetFor(mb), c.passBudget);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRowsAndFallbacks, SizeTable,
-                         testing::Values(SizeCase{-1, 1, 1048576u, 10000},
-                                         SizeCase{0, 1, 1048576u, 10000},
-                                         SizeCase{1, 10, 10485760u, 1000},
-                                         SizeCase{2, 100, 104857600u, 100},
-                                         SizeCase{3, 1000, 1048576000u, 10},
-                                         SizeCase{4, 1, 1048576u, 10000}));
+INSTANTIATE_TEST_SUITE_P(
+    AllRowsAndFallbacks, SizeTable,
+    testing::Values(SizeCase{-1, 1, 1048576u, 10000}, SizeCase{0, 1, 1048576u, 10000},
+                    SizeCase{1, 10, 10485760u, 1000}, SizeCase{2, 100, 104857600u, 100},
+                    SizeCase{3, 1000, 1048576000u, 10}, SizeCase{4, 1, 1048576u, 10000}));
 
 TEST(Catalogue, TestIndexesMapToTheirKernelsAndFallBackToFill) {
     EXPECT_EQ(testKindAt(0).kernel, Kernel::Fill);
@@ -45,8 +43,8 @@ TEST(Catalogue, ListsKeepTableOrderNotSortedOrder) {
     std::vector<std::string> tests, sizes;
     for (const TestKind& t : TEST_KINDS) tests.push_back(t.text);
     for (const SizeChoice& s : SIZE_CHOICES) sizes.push_back(s.text);
-    EXPECT_EQ(tests, (std::vector<std::string>{"Fill Memory", "Zero Memory", "Copy Memory",
-                                               "Mem Copy"}));
+    EXPECT_EQ(tests,
+              (std::vector<std::string>{"Fill Memory", "Zero Memory", "Copy Memory", "Mem Copy"}));
     EXPECT_EQ(sizes, (std::vector<std::string>{"1 Mega Byte", "10 Mega Byte", "100 Mega Byte",
                                                "1000 Mega Byte"}));
     EXPECT_STREQ(SIZE_CHOICES[DEFAULT_SIZE_INDEX].text, "100 Mega Byte");

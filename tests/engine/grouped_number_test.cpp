@@ -38,12 +38,16 @@ private:
     std::map<LocaleItem, std::string> known;
 };
 
-const std::map<LocaleItem, std::string> ENGLISH = {
-    {LocaleItem::DecimalSep, "."}, {LocaleItem::ThousandSep, ","}, {LocaleItem::LeadingZero, "1"},
-    {LocaleItem::Grouping, "3;0"}, {LocaleItem::NegativeOrder, "1"}};
-const std::map<LocaleItem, std::string> GERMAN = {
-    {LocaleItem::DecimalSep, ","}, {LocaleItem::ThousandSep, "."}, {LocaleItem::LeadingZero, "1"},
-    {LocaleItem::Grouping, "3;0"}, {LocaleItem::NegativeOrder, "1"}};
+const std::map<LocaleItem, std::string> ENGLISH = {{LocaleItem::DecimalSep, "."},
+                                                   {LocaleItem::ThousandSep, ","},
+                                                   {LocaleItem::LeadingZero, "1"},
+                                                   {LocaleItem::Grouping, "3;0"},
+                                                   {LocaleItem::NegativeOrder, "1"}};
+const std::map<LocaleItem, std::string> GERMAN = {{LocaleItem::DecimalSep, ","},
+                                                  {LocaleItem::ThousandSep, "."},
+                                                  {LocaleItem::LeadingZero, "1"},
+                                                  {LocaleItem::Grouping, "3;0"},
+                                                  {LocaleItem::NegativeOrder, "1"}};
 
 TEST(ResultLine, HundredPassesOfHundredMegabytesInOneSecond) {
     const CycleTally tally{0, 0, 10485760000ull, 1000};
@@ -113,7 +117,8 @@ TEST(GroupedNumber, OnlyTheLeadingGroupSizeCounts) {
 TEST(GroupedNumber, WithoutThousandSeparatorTheDigitsStayBare) {
     FakeLocale english(ENGLISH);
     EXPECT_EQ(formatUInt64Grouped(1234567, 0, false, english), "1234567");
-    EXPECT_EQ(std::count(english.queried.begin(), english.queried.end(), LocaleItem::ThousandSep), 0);
+    EXPECT_EQ(std::count(english.queried.begin(), english.queried.end(), LocaleItem::ThousandSep),
+              0);
 }
 
 TEST(GroupedNumber, MinusOneDecimalsKeepsTheDigitsTheTextCarries) {
@@ -127,7 +132,8 @@ TEST(GroupedNumber, MinusOneDecimalsKeepsTheDigitsTheTextCarries) {
 TEST(GroupedNumber, AFailedFormatterLeavesThePlainText) {
     FakeLocale english(ENGLISH);
     english.failFormat = true;
-    EXPECT_EQ(formatUInt64Grouped(18446744073709551615ull, 0, true, english), "18446744073709551615");
+    EXPECT_EQ(formatUInt64Grouped(18446744073709551615ull, 0, true, english),
+              "18446744073709551615");
 }
 
 TEST(GroupedNumber, ExtremesFormatInFull) {

@@ -36,7 +36,8 @@ TEST_P(KernelSizes, FillAndZeroSetEveryByteAndNoMore) {
 
 TEST_P(KernelSizes, CopyReproducesTheSourceAndLeavesItAlone) {
     Guarded src(GetParam()), dest(GetParam());
-    for (std::uint32_t i = 0; i < src.bytes; ++i) src.data()[i] = static_cast<unsigned char>(i * 7 + 3);
+    for (std::uint32_t i = 0; i < src.bytes; ++i)
+        src.data()[i] = static_cast<unsigned char>(i * 7 + 3);
     const std::vector<unsigned char> before(src.data(), src.data() + src.bytes);
     runPass(Kernel::Copy, dest.data(), src.data(), dest.bytes);
     EXPECT_EQ(std::vector<unsigned char>(dest.data(), dest.data() + dest.bytes), before);

@@ -28,7 +28,7 @@ TEST(NumberText, RefusesAResultThatDoesNotFit) {
     f.grouping = 3;
     f.thousandSep = ",";
     char out[10];
-    EXPECT_TRUE(formatNumberText("1234567", f, out, 10));   // "1,234,567" and its NUL
+    EXPECT_TRUE(formatNumberText("1234567", f, out, 10));    // "1,234,567" and its NUL
     EXPECT_FALSE(formatNumberText("12345678", f, out, 10));  // one more digit and a comma
 }
 

@@ -19,15 +19,17 @@ public:
     int test = DEFAULT_TEST_INDEX;
     bool pause = false;
     std::string label = "Fill Memory : ";
-    std::vector<std::string> labels;   // every label written
-    std::vector<std::string> results;  // every result text written
-    std::vector<CycleTally> tallies;   // the tally behind every result line
-    std::vector<int> failedSizes;      // sizes whose buffers could not be had
-    std::function<void()> afterResult; // runs after each result text
+    std::vector<std::string> labels;    // every label written
+    std::vector<std::string> results;   // every result text written
+    std::vector<CycleTally> tallies;    // the tally behind every result line
+    std::vector<int> failedSizes;       // sizes whose buffers could not be had
+    std::function<void()> afterResult;  // runs after each result text
 
     int sizeIndex() override { return size; }
     int testIndex() override { return test; }
-    std::string testText() override { return test >= 0 && test < TEST_COUNT ? TEST_KINDS[test].text : ""; }
+    std::string testText() override {
+        return test >= 0 && test < TEST_COUNT ? TEST_KINDS[test].text : "";
+    }
     void setTestLabel(const std::string& text) override {
         label = text;
         labels.push_back(text);
@@ -74,8 +76,10 @@ public:
     }
     void release(void* block) override {
         ++releases;
-        if (live.erase(block)) delete[] static_cast<char*>(block);
-        else ADD_FAILURE() << "released a block twice or one never obtained";
+        if (live.erase(block))
+            delete[] static_cast<char*>(block);
+        else
+            ADD_FAILURE() << "released a block twice or one never obtained";
     }
     void runPass(Kernel kernel, void* dest, const void* src, std::uint32_t bytes) override {
         EXPECT_TRUE(live.count(dest) && live.count(const_cast<void*>(src)));

@@ -67,23 +67,23 @@ TEST_P(CycleEnd, EndsOnTimeOrBudgetWhicheverComesFirst) {
     EXPECT_TRUE(endsWith(rig.panel.results[0], " / measuring loop:1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CycleEnd,
-    testing::Values(CycleCase{"by time", 2, 0, 300, 4, 1200},
-                    CycleCase{"exactly 1000 ms goes on", 2, 0, 250, 5, 1250},
-                    CycleCase{"by budget", 3, 0, 50, 10, 500},
-                    CycleCase{"1 MB by time", 0, 0, 1, 1001, 1001},
-                    CycleCase{"tick wraps", 2, 0xFFFFFF00u, 300, 4, 1200},
-                    CycleCase{"too fast for the tick", 3, 0, 0, 10, 1}),
-    [](const testing::TestParamInfo<CycleCase>& p) { return "case" + std::to_string(p.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, CycleEnd,
+                         testing::Values(CycleCase{"by time", 2, 0, 300, 4, 1200},
+                                         CycleCase{"exactly 1000 ms goes on", 2, 0, 250, 5, 1250},
+                                         CycleCase{"by budget", 3, 0, 50, 10, 500},
+                                         CycleCase{"1 MB by time", 0, 0, 1, 1001, 1001},
+                                         CycleCase{"tick wraps", 2, 0xFFFFFF00u, 300, 4, 1200},
+                                         CycleCase{"too fast for the tick", 3, 0, 0, 10, 1}),
+                         [](const testing::TestParamInfo<CycleCase>& p) {
+                             return "case" + std::to_string(p.index);
+                         });
 
 TEST(Worker, ZeroElapsedTimeStillGivesAFiniteFigure) {
     Rig rig;
     rig.panel.size = 3;
     rig.env.msPerPass = 0;
     rig.runUntilLines(1);
-    EXPECT_EQ(rig.panel.results[0],
-              composeResultLine(CycleTally{0, 0, 10ull * 1000 * MB, 1}, 1));
+    EXPECT_EQ(rig.panel.results[0], composeResultLine(CycleTally{0, 0, 10ull * 1000 * MB, 1}, 1));
     EXPECT_EQ(rig.panel.results[0].find("inf"), std::string::npos);
 }
 
@@ -141,12 +141,13 @@ TEST_P(SelectionChange, DropsTheCycleAndStartsOverOnNewBuffers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SelectionChange,
-    testing::Values(ChangeCase{"test", 1, 1, {"Zero Memory : "}, Kernel::Zero},
-                    ChangeCase{"size", 0, 0, {}, Kernel::Fill},
-                    ChangeCase{"both", 0, 3, {"Mem Copy : "}, Kernel::Copy}),
-    [](const testing::TestParamInfo<ChangeCase>& p) { return std::string(p.param.why); });
+INSTANTIATE_TEST_SUITE_P(Cases, SelectionChange,
+                         testing::Values(ChangeCase{"test", 1, 1, {"Zero Memory : "}, Kernel::Zero},
+                                         ChangeCase{"size", 0, 0, {}, Kernel::Fill},
+                                         ChangeCase{"both", 0, 3, {"Mem Copy : "}, Kernel::Copy}),
+                         [](const testing::TestParamInfo<ChangeCase>& p) {
+                             return std::string(p.param.why);
+                         });
 
 TEST(Worker, PauseShowsPauseOnceASecondAndTheCountGoesOn) {
     Rig rig;
@@ -228,12 +229,13 @@ TEST_P(NoMemory, SaysSoHoldsNothingAndRecoversOnANewSelection) {
     EXPECT_EQ(rig.env.passes.back().bytes, newBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NoMemory,
-    testing::Values(FailCase{"destination_size", 1, 2, 0, {}},
-                    FailCase{"source_size", 2, 2, 0, {}},
-                    FailCase{"source_test", 2, 3, 1, {"Zero Memory : "}}),
-    [](const testing::TestParamInfo<FailCase>& p) { return std::string(p.param.why); });
+INSTANTIATE_TEST_SUITE_P(Cases, NoMemory,
+                         testing::Values(FailCase{"destination_size", 1, 2, 0, {}},
+                                         FailCase{"source_size", 2, 2, 0, {}},
+                                         FailCase{"source_test", 2, 3, 1, {"Zero Memory : "}}),
+                         [](const testing::TestParamInfo<FailCase>& p) {
+                             return std::string(p.param.why);
+                         });
 
 TEST(Worker, StopWhileWaitingForMemoryEndsTheLoop) {
     Rig rig;

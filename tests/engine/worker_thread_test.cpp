@@ -38,7 +38,8 @@ TEST(WorkerThread, MeasuresOnItsOwnThreadAndEndsWhenAsked) {
 
     std::lock_guard<std::mutex> lock(panel.mutex);
     ASSERT_EQ(panel.lines.size(), 2u);
-    const std::regex line(R"(\d+\.\d\d GB / sec\. \([0-9,.' ]+ Byte / sec\. \)  / measuring loop:(\d))");
+    const std::regex line(
+        R"(\d+\.\d\d GB / sec\. \([0-9,.' ]+ Byte / sec\. \)  / measuring loop:(\d))");
     for (std::size_t i = 0; i < panel.lines.size(); ++i) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(panel.lines[i], m, line)) << panel.lines[i];
@@ -66,11 +67,11 @@ public:
     void setResultText(const std::string& text) override {
         lines.push_back(text);
         switch (lines.size()) {
-            case 1: size = 1; break;            // 1 MB -> 10 MB
-            case 2: size = 2; break;            // -> 100 MB, refused below
-            case 3: size = 0, test = 0; break;  // "Not enough memory": 1 MB fill
-            case 4: pause = true; break;
-            default: stopWorker(); break;       // "Pause"
+        case 1: size = 1; break;            // 1 MB -> 10 MB
+        case 2: size = 2; break;            // -> 100 MB, refused below
+        case 3: size = 0, test = 0; break;  // "Not enough memory": 1 MB fill
+        case 4: pause = true; break;
+        default: stopWorker(); break;  // "Pause"
         }
     }
     bool pauseChecked() override { return pause; }

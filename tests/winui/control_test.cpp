@@ -21,8 +21,7 @@ public:
     HBRUSH colourBrush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 
 protected:
-    void onAttach() override
-    {
+    void onAttach() override {
         ++attachCount;
         handleAtAttach = hwnd();
     }
@@ -33,8 +32,7 @@ protected:
 private:
     LRESULT onColour(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(colourBrush); }
     void onClicked() { ++clicks; }
-    bool onMouseMove(WPARAM, LPARAM, LRESULT&)
-    {
+    bool onMouseMove(WPARAM, LPARAM, LRESULT&) {
         ++ownMoves;
         return false;
     }
@@ -57,8 +55,7 @@ public:
     int dialogClicks = 0;
 
 protected:
-    BOOL onInitDialog() override
-    {
+    BOOL onInitDialog() override {
         text.attach(hwnd(), IDC_TEXT);
         return TRUE;
     }
@@ -83,16 +80,14 @@ protected:
     HostDialog dialog;
 };
 
-TEST_F(ControlTest, AttachBindsTheItemBeforeTheSetUpRuns)
-{
+TEST_F(ControlTest, AttachBindsTheItemBeforeTheSetUpRuns) {
     EXPECT_EQ(dialog.text.attachCount, 1);
     EXPECT_EQ(dialog.text.handleAtAttach, textWindow());
     EXPECT_EQ(winui::Control::fromHandle(textWindow()), &dialog.text);
     EXPECT_EQ(winui::Control::fromHandle(dialog.item(IDC_PLAIN).hwnd()), nullptr);
 }
 
-TEST_F(ControlTest, AttachRefusesAMissingOrBoundItem)
-{
+TEST_F(ControlTest, AttachRefusesAMissingOrBoundItem) {
     ProbeControl other;
     EXPECT_FALSE(other.attach(dialog.hwnd(), IDD_MISSING));
     EXPECT_FALSE(other.attach(dialog.hwnd(), IDC_TEXT));
@@ -100,25 +95,23 @@ TEST_F(ControlTest, AttachRefusesAMissingOrBoundItem)
     EXPECT_FALSE(dialog.text.attach(dialog.hwnd(), IDC_PLAIN));
 }
 
-TEST_F(ControlTest, ParentReflectsColourAndClickToTheBoundChild)
-{
+TEST_F(ControlTest, ParentReflectsColourAndClickToTheBoundChild) {
     const LRESULT brush = dialog.send(WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(textWindow()));
     EXPECT_EQ(reinterpret_cast<HBRUSH>(brush), dialog.text.colourBrush);
 
-    dialog.send(WM_COMMAND, MAKEWPARAM(IDC_TEXT, STN_CLICKED), reinterpret_cast<LPARAM>(textWindow()));
+    dialog.send(WM_COMMAND, MAKEWPARAM(IDC_TEXT, STN_CLICKED),
+                reinterpret_cast<LPARAM>(textWindow()));
     EXPECT_EQ(dialog.text.clicks, 1);
     EXPECT_EQ(dialog.dialogClicks, 0);  // the child took it
 }
 
-TEST_F(ControlTest, ReflectedEntriesAreNotTheChildsOwnMessages)
-{
+TEST_F(ControlTest, ReflectedEntriesAreNotTheChildsOwnMessages) {
     // The same message sent to the child itself is not a reflected one.
     SendMessageA(textWindow(), WM_COMMAND, MAKEWPARAM(IDC_TEXT, STN_CLICKED), 0);
     EXPECT_EQ(dialog.text.clicks, 0);
 }
 
-TEST_F(ControlTest, InputMessagesArePreTranslatedAndDecliningHandlersFallThrough)
-{
+TEST_F(ControlTest, InputMessagesArePreTranslatedAndDecliningHandlersFallThrough) {
     SendMessageA(textWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
     SendMessageA(textWindow(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("changed"));
     ASSERT_EQ(dialog.text.preTranslated.size(), 1u);
@@ -128,15 +121,13 @@ TEST_F(ControlTest, InputMessagesArePreTranslatedAndDecliningHandlersFallThrough
     EXPECT_EQ(dialog.text.text(), "changed");
 }
 
-TEST_F(ControlTest, DestroyingTheWindowUnbindsTheObject)
-{
+TEST_F(ControlTest, DestroyingTheWindowUnbindsTheObject) {
     dialog.destroy();
     EXPECT_EQ(dialog.text.destroyCount, 1);
     EXPECT_EQ(dialog.text.hwnd(), nullptr);
 }
 
-TEST_F(ControlTest, DetachLeavesTheWindowAlive)
-{
+TEST_F(ControlTest, DetachLeavesTheWindowAlive) {
     HWND window = textWindow();
     dialog.text.detach();
     EXPECT_EQ(winui::Control::fromHandle(window), nullptr);

@@ -25,25 +25,21 @@ public:
     std::vector<std::pair<UINT, WPARAM>> postAtInit;
 
 protected:
-    BOOL onInitDialog() override
-    {
+    BOOL onInitDialog() override {
         ++initCount;
-        for (const auto& [msg, wParam] : postAtInit)
-            post(msg, wParam);
+        for (const auto& [msg, wParam] : postAtInit) post(msg, wParam);
         return TRUE;
     }
     void onOk() override { ++okCount; }  // stays open, as the main dialog does
     const winui::MessageMap* messageMap() const override { return &MAP; }
 
 private:
-    LRESULT onFinish(WPARAM wParam, LPARAM)
-    {
+    LRESULT onFinish(WPARAM wParam, LPARAM) {
         endDialog(static_cast<INT_PTR>(wParam));
         return 0;
     }
     LRESULT onAnswer(WPARAM, LPARAM) { return 77; }
-    bool onDecline(WPARAM, LPARAM, LRESULT& result)
-    {
+    bool onDecline(WPARAM, LPARAM, LRESULT& result) {
         ++declined;
         result = 99;
         return false;
@@ -62,8 +58,7 @@ const winui::MessageEntry ProbeDialog::ENTRIES[] = {
 };
 const winui::MessageMap ProbeDialog::MAP = {&Dialog::MAP, ENTRIES, std::size(ENTRIES)};
 
-TEST(Dialog, ModalRunReturnsTheEndResult)
-{
+TEST(Dialog, ModalRunReturnsTheEndResult) {
     ProbeDialog dialog;
     dialog.postAtInit = {{WM_FINISH, 42}};
     EXPECT_EQ(dialog.runModal(), 42);
@@ -71,8 +66,7 @@ TEST(Dialog, ModalRunReturnsTheEndResult)
     EXPECT_EQ(dialog.hwnd(), nullptr);
 }
 
-TEST(Dialog, OverriddenOkStaysOpenAndCancelEnds)
-{
+TEST(Dialog, OverriddenOkStaysOpenAndCancelEnds) {
     ProbeDialog dialog;
     // Posted in this order: the OK arrives first and must not end the run.
     dialog.postAtInit = {{WM_COMMAND, IDOK}, {WM_COMMAND, IDCANCEL}};
@@ -80,8 +74,7 @@ TEST(Dialog, OverriddenOkStaysOpenAndCancelEnds)
     EXPECT_EQ(dialog.okCount, 1);
 }
 
-TEST(Dialog, CloseBoxEndsWithCancel)
-{
+TEST(Dialog, CloseBoxEndsWithCancel) {
     ProbeDialog dialog;
     dialog.postAtInit = {{WM_CLOSE, 0}};
     EXPECT_EQ(dialog.runModal(), IDCANCEL);
@@ -94,18 +87,15 @@ public:
     RECT shown = {};
 
 protected:
-    BOOL onInitDialog() override
-    {
-        if (placeItself)
-            SetWindowPos(hwnd(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    BOOL onInitDialog() override {
+        if (placeItself) SetWindowPos(hwnd(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         post(WM_FINISH);
         return TRUE;
     }
     const winui::MessageMap* messageMap() const override { return &MAP; }
 
 private:
-    void onFinish()
-    {
+    void onFinish() {
         GetWindowRect(hwnd(), &shown);
         endDialog(IDOK);
     }
@@ -119,8 +109,7 @@ const winui::MessageEntry PlacedDialog::ENTRIES[] = {
 };
 const winui::MessageMap PlacedDialog::MAP = {&Dialog::MAP, ENTRIES, std::size(ENTRIES)};
 
-TEST(Dialog, ModalDialogOpensCentredUnlessItPlacedItself)
-{
+TEST(Dialog, ModalDialogOpensCentredUnlessItPlacedItself) {
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     PlacedDialog centred(false);
@@ -134,8 +123,7 @@ TEST(Dialog, ModalDialogOpensCentredUnlessItPlacedItself)
     EXPECT_EQ(placed.shown.top, 20);
 }
 
-TEST(Dialog, MissingTemplateFailsToRun)
-{
+TEST(Dialog, MissingTemplateFailsToRun) {
     struct Missing : winui::Dialog {
         Missing() : Dialog(IDD_MISSING) {}
     } dialog;
@@ -143,8 +131,7 @@ TEST(Dialog, MissingTemplateFailsToRun)
     EXPECT_FALSE(dialog.createModeless());
 }
 
-TEST(Dialog, HandlerResultsFollowTheReturnRule)
-{
+TEST(Dialog, HandlerResultsFollowTheReturnRule) {
     ProbeDialog dialog;
     ASSERT_TRUE(dialog.createModeless());
     // An ordinary message's result travels through DWLP_MSGRESULT.
@@ -160,8 +147,7 @@ TEST(Dialog, HandlerResultsFollowTheReturnRule)
     EXPECT_EQ(dialog.hwnd(), nullptr);
 }
 
-TEST(Dialog, ModelessEndDialogDestroysTheWindow)
-{
+TEST(Dialog, ModelessEndDialogDestroysTheWindow) {
     ProbeDialog dialog;
     ASSERT_TRUE(dialog.createModeless());
     HWND window = dialog.hwnd();

@@ -3,8 +3,7 @@
 
 #include <windows.h>
 
-inline void pumpMessages()
-{
+inline void pumpMessages() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);

@@ -19,8 +19,7 @@ protected:
     winui::Dialog dialog{IDD_WINUI_TEST};
 };
 
-TEST_F(WrapperTest, WindowTextAndStyle)
-{
+TEST_F(WrapperTest, WindowTextAndStyle) {
     winui::Window text = dialog.item(IDC_TEXT);
     EXPECT_EQ(text.text(), "Bound text");
     ASSERT_TRUE(text.setText(""));
@@ -30,8 +29,7 @@ TEST_F(WrapperTest, WindowTextAndStyle)
     EXPECT_EQ(text.style() & (SS_NOTIFY | SS_CENTER), static_cast<DWORD>(SS_CENTER));
 }
 
-TEST_F(WrapperTest, ButtonCheck)
-{
+TEST_F(WrapperTest, ButtonCheck) {
     winui::Button check;
     ASSERT_TRUE(check.attach(dialog.hwnd(), IDC_CHECK));
     EXPECT_FALSE(check.checked());
@@ -39,8 +37,7 @@ TEST_F(WrapperTest, ButtonCheck)
     EXPECT_TRUE(check.checked());
 }
 
-TEST_F(WrapperTest, ComboBoxItemsAndSelection)
-{
+TEST_F(WrapperTest, ComboBoxItemsAndSelection) {
     winui::ComboBox combo;
     ASSERT_TRUE(combo.attach(dialog.hwnd(), IDC_COMBO));
     EXPECT_EQ(combo.currentSelection(), CB_ERR);
@@ -57,8 +54,7 @@ TEST_F(WrapperTest, ComboBoxItemsAndSelection)
     EXPECT_EQ(combo.count(), 0);
 }
 
-TEST_F(WrapperTest, FontCopyAndTextExtent)
-{
+TEST_F(WrapperTest, FontCopyAndTextExtent) {
     LOGFONTA description{};
     ASSERT_TRUE(winui::Font::describe(dialog.font(), description));
     description.lfUnderline = 1;
@@ -83,8 +79,7 @@ TEST_F(WrapperTest, FontCopyAndTextExtent)
     EXPECT_TRUE(moved);
 }
 
-TEST_F(WrapperTest, ToolTipToolsAndOwnership)
-{
+TEST_F(WrapperTest, ToolTipToolsAndOwnership) {
     HWND window = nullptr;
     {
         winui::ToolTip tip;
@@ -103,9 +98,6 @@ TEST_F(WrapperTest, ToolTipToolsAndOwnership)
     EXPECT_FALSE(IsWindow(window));
 }
 
-TEST(ModuleName, IsTheFileNameWithoutExtension)
-{
-    EXPECT_EQ(winui::moduleName(), "winui_tests");
-}
+TEST(ModuleName, IsTheFileNameWithoutExtension) { EXPECT_EQ(winui::moduleName(), "winui_tests"); }
 
 }  // namespace
