@@ -1,15 +1,6 @@
 #include "engine/measurement_worker.h"
 
-#include <charconv>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-
 #include "engine/catalogue.h"
-#include "engine/platform/platform.h"
-
-std::atomic<int> runFlag{0};
 
 namespace {
 
@@ -75,42 +66,7 @@ bool awaitNewSelection(BenchPanel& panel, WorkerEnvironment& env, const std::ato
     return false;
 }
 
-std::mutex workerMutex;
-std::condition_variable workerEnded;
-int workersRunning = 0;
-
 }  // namespace
-
-namespace {
-
-// Kilobytes per millisecond, in double precision like all tally arithmetic.
-double throughput(const CycleTally& tally) {
-    return static_cast<double>(tally.totalBytes) / (tally.elapsedMs * 1024.0);
-}
-
-}  // namespace
-
-double gigabytesPerSecond(const CycleTally& tally) { return throughput(tally) / 1024; }
-
-std::uint64_t bytesPerSecond(const CycleTally& tally) {
-    return static_cast<std::uint64_t>(throughput(tally) * 1024 * 1000);
-}
-
-std::string composeResultLine(const CycleTally& tally, int cycleCount, LocaleSource& locale) {
-    // Always a point as decimal mark, whatever the process locale says.
-    char gb[64];
-    const auto end =
-        std::to_chars(gb, gb + sizeof gb, gigabytesPerSecond(tally), std::chars_format::fixed, 2)
-            .ptr;
-
-    return std::string(gb, end) + " GB / sec. (" +
-           formatUInt64Grouped(bytesPerSecond(tally), 0, true, locale) +
-           " Byte / sec. )  / measuring loop:" + std::to_string(cycleCount);
-}
-
-std::string noMemoryLine(int sizeIndex) {
-    return std::string("Not enough memory for 2 x ") + sizeChoiceAt(sizeIndex).text;
-}
 
 void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::atomic<int>& flag) {
     BufferPair buffers(env);
@@ -156,56 +112,4 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
             }
         }
     }
-}
-
-unsigned workerThreadProc(void* panel) {
-    runMeasurementLoop(*static_cast<BenchPanel*>(panel), systemEnvironment(), runFlag);
-    return WORKER_EXIT_CODE;
-}
-
-namespace {
-
-struct WorkerStart {
-    BenchPanel& panel;
-    WorkerEnvironment& env;
-};
-
-// The thread started by startWorker: the worker, then word that it has ended.
-unsigned startedWorker(void* start) {
-    {
-        const std::unique_ptr<WorkerStart> owned(static_cast<WorkerStart*>(start));
-        runMeasurementLoop(owned->panel, owned->env, runFlag);
-    }
-    // Notified under the lock: once a waiter sees the count drop it may let
-    // the process end, and this thread must no longer touch the condition.
-    std::lock_guard<std::mutex> lock(workerMutex);
-    --workersRunning;
-    workerEnded.notify_all();
-    return WORKER_EXIT_CODE;
-}
-
-}  // namespace
-
-bool startWorker(BenchPanel& panel, WorkerEnvironment& env) {
-    auto start = std::make_unique<WorkerStart>(WorkerStart{panel, env});
-    runFlag = 1;
-    {
-        std::lock_guard<std::mutex> lock(workerMutex);
-        ++workersRunning;
-    }
-    if (startDetachedThread(startedWorker, start.get())) {
-        start.release();  // the thread owns it now
-        return true;
-    }
-    std::lock_guard<std::mutex> lock(workerMutex);
-    --workersRunning;
-    return false;
-}
-
-void stopWorker() { runFlag = 0; }
-
-bool waitForWorkerEnd(std::uint32_t timeoutMs) {
-    std::unique_lock<std::mutex> lock(workerMutex);
-    return workerEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                [] { return workersRunning == 0; });
 }

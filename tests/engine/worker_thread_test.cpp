@@ -52,7 +52,11 @@ TEST(WorkerThread, TheThreadProcedureEndsWithItsExitCode) {
     panel.test = 0;
     panel.stopAfter = 1;
     runFlag = 1;
-    EXPECT_EQ(workerThreadProc(&panel), WORKER_EXIT_CODE);
+    // The path startWorker's thread takes: counted as running until it returns.
+    auto* start = new WorkerStart(panel, systemEnvironment());
+    EXPECT_FALSE(waitForWorkerEnd(0));
+    EXPECT_EQ(workerThreadProc(start), WORKER_EXIT_CODE);
+    EXPECT_TRUE(waitForWorkerEnd(0));
     EXPECT_EQ(panel.lines.size(), 1u);
 }
 

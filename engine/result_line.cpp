@@ -1,0 +1,36 @@
+#include "engine/result_line.h"
+
+#include <charconv>
+
+#include "engine/catalogue.h"
+
+namespace {
+
+// Kilobytes per millisecond, in double precision like all tally arithmetic.
+double throughput(const CycleTally& tally) {
+    return static_cast<double>(tally.totalBytes) / (tally.elapsedMs * 1024.0);
+}
+
+}  // namespace
+
+double gigabytesPerSecond(const CycleTally& tally) { return throughput(tally) / 1024; }
+
+std::uint64_t bytesPerSecond(const CycleTally& tally) {
+    return static_cast<std::uint64_t>(throughput(tally) * 1024 * 1000);
+}
+
+std::string composeResultLine(const CycleTally& tally, int cycleCount, LocaleSource& locale) {
+    // Always a point as decimal mark, whatever the process locale says.
+    char gb[64];
+    const auto end = std::to_chars(gb, gb + sizeof gb, gigabytesPerSecond(tally),
+                                   std::chars_format::fixed, 2)
+                         .ptr;
+
+    return std::string(gb, end) + " GB / sec. (" +
+           formatUInt64Grouped(bytesPerSecond(tally), 0, true, locale) +
+           " Byte / sec. )  / measuring loop:" + std::to_string(cycleCount);
+}
+
+std::string noMemoryLine(int sizeIndex) {
+    return std::string("Not enough memory for 2 x ") + sizeChoiceAt(sizeIndex).text;
+}
