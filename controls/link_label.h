@@ -25,14 +25,11 @@ public:
 
     void fitToText();
     void loadLinkCursor();
-    // A result above 32 is success, as ShellExecuteA and WinExec count it.
+    // The label's own ends of the opener (controls/link_opener.h) on its
+    // LinkSystem: a result above 32 is success; 0 or the registry's error.
     int openTarget(const std::string& url, int showCommand);
-    // 0, with the value in `out`; otherwise the registry's error and `out` unchanged.
     LONG readClassesKey(const std::string& subkey, std::string& out);
     void reportOpenError(int code);
-
-    // The fallback's command buffer, twice MAX_PATH including its terminator.
-    static constexpr std::size_t COMMAND_CAPACITY = 2 * MAX_PATH;
 
 protected:
     void onAttach() override;

@@ -1,3 +1,4 @@
+#include "controls/link_opener.h"
 #include "tests/controls/link_fixture.h"
 
 namespace {
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Registry, LinkMissingKeyTest,
 TEST_F(LinkOpenTest, CommandThatJustFitsIsRun) {
     const std::string url = "http://www.example.com/" + std::string(277, 'a');  // 300 characters
     const std::string handler = "C:\\b.exe " + std::string(209, 'x');           // 218 characters
-    ASSERT_EQ(handler.size() + 1 + url.size() + 1, LinkLabel::COMMAND_CAPACITY);
+    ASSERT_EQ(handler.size() + 1 + url.size() + 1, LINK_COMMAND_CAPACITY);
     fake.shellResult = SE_ERR_NOASSOC;
     fake.registerBrowser(handler);
     EXPECT_EQ(link.openTarget(url, SW_SHOW), 33);
