@@ -3,6 +3,8 @@
 #include <cctype>
 #include <climits>
 
+#include "console/console_text.h"
+
 namespace {
 
 std::string lowerCase(std::string text) {
@@ -45,7 +47,7 @@ ParseResult failure(const std::string& error) {
 int testIndexFromText(const std::string& text) {
     const std::string name = lowerCase(text);
     for (int i = 0; i < TEST_COUNT; ++i) {
-        if (name == TEST_NAMES[i] || name == lowerCase(TEST_KINDS[i].text) ||
+        if (name == TEST_KINDS[i].name || name == lowerCase(TEST_KINDS[i].text) ||
             name == std::to_string(i))
             return i;
     }
@@ -96,13 +98,13 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
         if (flag == "--test") {
             options.testIndex = testIndexFromText(value);
             if (options.testIndex < 0)
-                return failure("unknown test '" + value +
-                               "' (fill, zero, copy, memcopy, a list text or 0-3)");
+                return failure("unknown test '" + value + "' (" + testNameChoices(", ") +
+                               ", a list text or " + testIndexRange() + ")");
             selectionSeen = true;
         } else if (flag == "--size") {
             options.sizeIndex = sizeIndexFromText(value);
             if (options.sizeIndex < 0)
-                return failure("unknown size '" + value + "' (1, 10, 100 or 1000 megabytes)");
+                return failure("unknown size '" + value + "' (" + sizeChoices() + " megabytes)");
             selectionSeen = true;
         } else if (flag == "--cycles") {
             options.cycles = positiveCount(value);

@@ -31,10 +31,6 @@ struct ParseResult {
     std::string error;  // one line naming the offending flag or value
 };
 
-// The short names accepted by --test, in catalogue order.
-inline constexpr const char* TEST_NAMES[] = {"fill", "zero", "copy", "memcopy"};
-static_assert(sizeof TEST_NAMES / sizeof TEST_NAMES[0] == TEST_COUNT);
-
 // Arguments without the program name. Flags take their value as the next
 // argument or after '='; a later flag of the same kind overrides an earlier.
 ParseResult parseArguments(const std::vector<std::string>& args);

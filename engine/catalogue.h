@@ -16,7 +16,8 @@ constexpr int DEFAULT_TEST_INDEX = 0;
 enum class Kernel { Fill, Zero, Copy };
 
 struct TestKind {
-    const char* text;
+    const char* text;  // as the dialog's list offers it
+    const char* name;  // what the terminal tool's --test takes
     Kernel kernel;
 };
 
@@ -26,10 +27,10 @@ struct SizeChoice {
 };
 
 inline constexpr TestKind TEST_KINDS[] = {
-    {"Fill Memory", Kernel::Fill},
-    {"Zero Memory", Kernel::Zero},
-    {"Copy Memory", Kernel::Copy},
-    {"Mem Copy", Kernel::Copy},  // the same copy under a second name
+    {"Fill Memory", "fill", Kernel::Fill},
+    {"Zero Memory", "zero", Kernel::Zero},
+    {"Copy Memory", "copy", Kernel::Copy},
+    {"Mem Copy", "memcopy", Kernel::Copy},  // the same copy under a second name
 };
 
 inline constexpr SizeChoice SIZE_CHOICES[] = {

@@ -116,7 +116,7 @@ TEST(ParseArguments, InvalidLinesNameTheCulprit) {
 TEST(ParseArguments, EveryListTextAndNameFindsItsRow) {
     for (int i = 0; i < TEST_COUNT; ++i) {
         EXPECT_EQ(testIndexFromText(TEST_KINDS[i].text), i);
-        EXPECT_EQ(testIndexFromText(TEST_NAMES[i]), i);
+        EXPECT_EQ(testIndexFromText(TEST_KINDS[i].name), i);
     }
     for (int i = 0; i < SIZE_COUNT; ++i)
         EXPECT_EQ(sizeIndexFromText(std::to_string(SIZE_CHOICES[i].megabytes)), i);
