@@ -2,7 +2,10 @@
 
 function(quillory_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-                         -Wconversion -Wno-sign-conversion)
+                         -Wconversion -Wno-sign-conversion
+                         # A switch over an enum that misses a value (a new kernel
+                         # or test kind) does not build.
+                         -Werror=switch)
 endfunction()
 
 # quillory_add_test(NAME SOURCES ... [LIBS ...])
