@@ -3,8 +3,7 @@
 #include "app/bench_dialog.h"
 
 bool BenchApplication::startInstance() {
-    // No ActiveX controls are hosted here, so there is no container support to enable.
-    // The three-dimensional look is the manifest's: common controls version 6,
+    // The controls' look comes from the manifest (common controls version 6),
     // whose classes Application::run has registered before this call.
     BenchDialog dialog;
     setMainWindow(&dialog);

@@ -4,8 +4,8 @@
 
 #include "winui/application.h"
 
-// No command table: its one entry would route the standard Help command to a
-// help file, and this program has none and never issues that command.
+// Has no command table of its own: the program issues no command that the
+// application would answer.
 class BenchApplication : public winui::Application {
 protected:
     bool startInstance() override;

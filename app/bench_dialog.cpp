@@ -65,13 +65,9 @@ BOOL BenchDialog::onInitDialog() {
 void BenchDialog::fillLists() {
     // By position: both lists carry the sorted style, but the worker reads
     // the catalogue's order back through the indexes.
-    for (int i = 0; i < SIZE_COUNT; ++i)
-        sizeCombo.send(CB_INSERTSTRING, static_cast<WPARAM>(i),
-                       reinterpret_cast<LPARAM>(SIZE_CHOICES[i].text));
+    for (int i = 0; i < SIZE_COUNT; ++i) sizeCombo.insertString(i, SIZE_CHOICES[i].text);
     sizeCombo.setCurrentSelection(DEFAULT_SIZE_INDEX);
-    for (int i = 0; i < TEST_COUNT; ++i)
-        testCombo.send(CB_INSERTSTRING, static_cast<WPARAM>(i),
-                       reinterpret_cast<LPARAM>(TEST_KINDS[i].text));
+    for (int i = 0; i < TEST_COUNT; ++i) testCombo.insertString(i, TEST_KINDS[i].text);
     testCombo.setCurrentSelection(DEFAULT_TEST_INDEX);
 }
 
@@ -118,22 +114,27 @@ bool BenchDialog::onPaint(WPARAM, LPARAM, LRESULT& result) {
 
 LRESULT BenchDialog::onQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(appIcon); }
 
+// Each panel call is one message to a window handle taken before the worker
+// started, wrapped on the spot: the bound control objects give their handles
+// up as the windows die, which must not race with the worker's reads.
 int BenchDialog::sizeIndex() {
-    return static_cast<int>(SendMessageA(panel.sizeCombo, CB_GETCURSEL, 0, 0));
+    return static_cast<int>(winui::Window(panel.sizeCombo).send(CB_GETCURSEL));
 }
 
 int BenchDialog::testIndex() {
-    return static_cast<int>(SendMessageA(panel.testCombo, CB_GETCURSEL, 0, 0));
+    return static_cast<int>(winui::Window(panel.testCombo).send(CB_GETCURSEL));
 }
 
 std::string BenchDialog::testText() { return winui::Window(panel.testCombo).text(); }
 
 void BenchDialog::setTestLabel(const std::string& text) {
-    SetWindowTextA(panel.testLabel, text.c_str());
+    winui::Window(panel.testLabel).setText(text);
 }
 
 void BenchDialog::setResultText(const std::string& text) {
-    SetWindowTextA(GetDlgItem(panel.dialog, IDC_RESULT), text.c_str());
+    // The result line is the one control the dialog binds to no object: it is
+    // looked up by its id each time, as the worker's only output.
+    winui::Window(panel.dialog).item(IDC_RESULT).setText(text);
 }
 
-bool BenchDialog::pauseChecked() { return SendMessageA(panel.pause, BM_GETCHECK, 0, 0) != 0; }
+bool BenchDialog::pauseChecked() { return winui::Window(panel.pause).send(BM_GETCHECK) != 0; }

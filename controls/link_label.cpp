@@ -89,7 +89,9 @@ bool LinkLabel::onMouseMove(WPARAM, LPARAM, LRESULT&) {
         hovering = TRUE;
         if (underlineMode == -1) setFont(underlineFont.handle(), true);
         invalidate(true);
-        setTimer(static_cast<UINT_PTR>(timerId), 100);
+        // A static gets no message when the pointer leaves it, so the timer
+        // looks every HOVER_POLL_MS: often enough that leaving looks immediate.
+        setTimer(static_cast<UINT_PTR>(timerId), HOVER_POLL_MS);
     }
     return false;
 }
@@ -103,7 +105,9 @@ bool LinkLabel::onTimer(WPARAM, LPARAM, LRESULT&) {
         hovering = FALSE;
         killTimer(static_cast<UINT_PTR>(timerId));
         if (underlineMode != 1) setFont(standardFont.handle(), true);
-        client.bottom += 10;
+        // The repaint reaches below the label, where a taller hover font may
+        // have drawn its underline; the system clips what lies outside.
+        client.bottom += HOVER_REPAINT_BELOW;
         invalidate(client, true);
     }
     return false;

@@ -11,6 +11,8 @@
 #include "winui/tooltip.h"
 
 constexpr int LINK_TIMER_ID = 100;
+constexpr UINT HOVER_POLL_MS = 100;
+constexpr LONG HOVER_REPAINT_BELOW = 10;
 constexpr UINT LINK_TOOL_ID = 1;
 
 class LinkLabel : public winui::Static {

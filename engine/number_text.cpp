@@ -1,4 +1,6 @@
-// A number formatter with the rules of the Windows one, for POSIX systems.
+// A number formatter with the rules of the Windows one. The POSIX build
+// formats with it; it is built everywhere, so that the Windows build can test
+// it against the system's own formatter.
 #include <cstring>
 #include <string>
 

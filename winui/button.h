@@ -1,14 +1,11 @@
-// A bound button: push button, check box.
+// A bound button: push button, check box. The binding is all the program
+// needs; the worker reads the Pause box through its window handle.
 #pragma once
 
 #include "winui/control.h"
 
 namespace winui {
 
-class Button : public Control {
-public:
-    bool checked() const { return send(BM_GETCHECK) == BST_CHECKED; }
-    void setChecked(bool on) const { send(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED); }
-};
+class Button : public Control {};
 
 }  // namespace winui

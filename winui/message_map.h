@@ -92,11 +92,6 @@ constexpr MessageEntry commandEntry(UINT id, UINT code = BN_CLICKED) {
     return {WM_COMMAND, id, code, &detail::callMember<Fn>};
 }
 
-template <auto Fn>
-constexpr MessageEntry notifyEntry(UINT id, UINT code) {
-    return {WM_NOTIFY, id, code, &detail::callMember<Fn>};
-}
-
 // In a control's table: `msg` as its parent reflects it (WM_CTLCOLORSTATIC ...).
 template <auto Fn>
 constexpr MessageEntry reflectedEntry(UINT msg) {

@@ -1,15 +1,11 @@
-// A bound static-text control.
+// A bound static-text control: the base of the link, and the binding of the
+// test label and the credit line.
 #pragma once
 
 #include "winui/control.h"
 
 namespace winui {
 
-class Static : public Control {
-public:
-    HICON setIcon(HICON icon) const {
-        return reinterpret_cast<HICON>(send(STM_SETICON, reinterpret_cast<WPARAM>(icon)));
-    }
-};
+class Static : public Control {};
 
 }  // namespace winui

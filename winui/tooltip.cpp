@@ -51,17 +51,6 @@ bool ToolTip::updateTipText(HWND window, UINT id, const std::string& text) const
     return true;
 }
 
-bool ToolTip::toolInfo(HWND window, UINT id, std::string& text, RECT& rect) const {
-    if (handle == nullptr) return false;
-    char buffer[1024] = {};
-    TOOLINFOA info = toolFor(window, id);
-    info.lpszText = buffer;
-    if (!send(TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info))) return false;
-    text = buffer;
-    rect = info.rect;
-    return true;
-}
-
 void ToolTip::relayEvent(const MSG& msg) const {
     if (handle != nullptr) send(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }

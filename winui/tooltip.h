@@ -20,8 +20,6 @@ public:
     // A tool that is a rectangle of `window`'s client area, identified by `id`.
     bool addTool(HWND window, UINT id, const RECT& rect, const std::string& text) const;
     bool updateTipText(HWND window, UINT id, const std::string& text) const;
-    // Reads the tool's text and rectangle back; false when there is no such tool.
-    bool toolInfo(HWND window, UINT id, std::string& text, RECT& rect) const;
     void relayEvent(const MSG& msg) const;
 };
 

@@ -8,10 +8,6 @@ LRESULT Window::send(UINT msg, WPARAM wParam, LPARAM lParam) const {
     return SendMessageA(handle, msg, wParam, lParam);
 }
 
-bool Window::post(UINT msg, WPARAM wParam, LPARAM lParam) const {
-    return PostMessageA(handle, msg, wParam, lParam) != FALSE;
-}
-
 std::string Window::text() const {
     const int length = GetWindowTextLengthA(handle);
     if (length <= 0) return {};
@@ -71,10 +67,6 @@ bool Window::setPos(const RECT& rect, UINT flags) const {
                         rect.bottom - rect.top, flags) != FALSE;
 }
 
-bool Window::show(int command) const { return ShowWindow(handle, command) != FALSE; }
-
-bool Window::enable(bool on) const { return EnableWindow(handle, on ? TRUE : FALSE) != FALSE; }
-
 bool Window::invalidate(bool erase) const {
     return InvalidateRect(handle, nullptr, erase ? TRUE : FALSE) != FALSE;
 }
@@ -82,8 +74,6 @@ bool Window::invalidate(bool erase) const {
 bool Window::invalidate(const RECT& rect, bool erase) const {
     return InvalidateRect(handle, &rect, erase ? TRUE : FALSE) != FALSE;
 }
-
-bool Window::update() const { return UpdateWindow(handle) != FALSE; }
 
 HFONT Window::font() const { return reinterpret_cast<HFONT>(send(WM_GETFONT)); }
 

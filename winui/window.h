@@ -17,7 +17,6 @@ public:
     bool exists() const { return handle != nullptr && IsWindow(handle); }
 
     LRESULT send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
-    bool post(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     std::string text() const;
     bool setText(const std::string& text) const;
@@ -35,11 +34,8 @@ public:
     Window parent() const;
     Window item(int id) const;
     bool setPos(const RECT& rect, UINT flags) const;
-    bool show(int command) const;
-    bool enable(bool on) const;
     bool invalidate(bool erase = true) const;
     bool invalidate(const RECT& rect, bool erase = true) const;
-    bool update() const;
 
     HFONT font() const;
     void setFont(HFONT font, bool redraw = true) const;

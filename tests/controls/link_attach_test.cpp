@@ -1,3 +1,4 @@
+#include "tests/common/tool_info.h"
 #include "tests/controls/link_fixture.h"
 
 namespace {
@@ -150,13 +151,13 @@ TEST_F(LinkTest, TooltipKeepsTheRectangleTakenAtAttach) {
     const RECT attached = link.clientRect();
     std::string tip;
     RECT tool{};
-    ASSERT_TRUE(link.tooltip.toolInfo(link.hwnd(), LINK_TOOL_ID, tip, tool));
+    ASSERT_TRUE(readTool(link.tooltip.hwnd(), link.hwnd(), LINK_TOOL_ID, tip, tool));
     EXPECT_EQ(tip, "Right link");
     EXPECT_TRUE(EqualRect(&tool, &attached));
 
     link.setText("A much longer right-aligned link text");
     link.setTarget("http://longer.example/");
-    ASSERT_TRUE(link.tooltip.toolInfo(link.hwnd(), LINK_TOOL_ID, tip, tool));
+    ASSERT_TRUE(readTool(link.tooltip.hwnd(), link.hwnd(), LINK_TOOL_ID, tip, tool));
     EXPECT_EQ(tip, "http://longer.example/");
     EXPECT_TRUE(EqualRect(&tool, &attached));
     // The label itself was fitted to its new text.

@@ -27,7 +27,7 @@ public:
 protected:
     BOOL onInitDialog() override {
         ++initCount;
-        for (const auto& [msg, wParam] : postAtInit) post(msg, wParam);
+        for (const auto& [msg, wParam] : postAtInit) PostMessageA(hwnd(), msg, wParam, 0);
         return TRUE;
     }
     void onOk() override { ++okCount; }  // stays open, as the main dialog does
@@ -89,7 +89,7 @@ public:
 protected:
     BOOL onInitDialog() override {
         if (placeItself) SetWindowPos(hwnd(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        post(WM_FINISH);
+        PostMessageA(hwnd(), WM_FINISH, 0, 0);
         return TRUE;
     }
     const winui::MessageMap* messageMap() const override { return &MAP; }

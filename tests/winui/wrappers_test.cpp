@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "tests/common/tool_info.h"
 #include "tests/winui/test_resource.h"
 #include "winui/application.h"
-#include "winui/button.h"
 #include "winui/combo_box.h"
 #include "winui/device_context.h"
 #include "winui/dialog.h"
@@ -29,29 +29,24 @@ TEST_F(WrapperTest, WindowTextAndStyle) {
     EXPECT_EQ(text.style() & (SS_NOTIFY | SS_CENTER), static_cast<DWORD>(SS_CENTER));
 }
 
-TEST_F(WrapperTest, ButtonCheck) {
-    winui::Button check;
-    ASSERT_TRUE(check.attach(dialog.hwnd(), IDC_CHECK));
-    EXPECT_FALSE(check.checked());
-    check.setChecked(true);
-    EXPECT_TRUE(check.checked());
+std::string comboItem(const winui::ComboBox& combo, int index) {
+    char text[64] = {};
+    combo.send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    return text;
 }
 
-TEST_F(WrapperTest, ComboBoxItemsAndSelection) {
+TEST_F(WrapperTest, ComboBoxInsertsByPositionAndSelects) {
     winui::ComboBox combo;
     ASSERT_TRUE(combo.attach(dialog.hwnd(), IDC_COMBO));
-    EXPECT_EQ(combo.currentSelection(), CB_ERR);
-    EXPECT_EQ(combo.addString("first"), 0);
-    EXPECT_EQ(combo.addString("second"), 1);
-    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.send(CB_GETCURSEL), CB_ERR);
+    EXPECT_EQ(combo.insertString(0, "zulu"), 0);
+    EXPECT_EQ(combo.insertString(1, "alpha"), 1);
+    EXPECT_EQ(comboItem(combo, 0), "zulu");  // by position, not by name
     EXPECT_TRUE(combo.setCurrentSelection(1));
-    EXPECT_EQ(combo.currentSelection(), 1);
-    EXPECT_EQ(combo.itemText(1), "second");
-    EXPECT_EQ(combo.itemText(5), "");
+    EXPECT_EQ(combo.send(CB_GETCURSEL), 1);
     EXPECT_FALSE(combo.setCurrentSelection(5));
-    EXPECT_EQ(combo.findExact("first"), 0);
-    combo.resetContent();
-    EXPECT_EQ(combo.count(), 0);
+    EXPECT_TRUE(combo.setCurrentSelection(-1));
+    EXPECT_EQ(combo.send(CB_GETCURSEL), CB_ERR);
 }
 
 TEST_F(WrapperTest, FontCopyAndTextExtent) {
@@ -90,10 +85,10 @@ TEST_F(WrapperTest, ToolTipToolsAndOwnership) {
         ASSERT_TRUE(tip.updateTipText(dialog.item(IDC_TEXT).hwnd(), 1, "second"));
         std::string text;
         RECT rect{};
-        ASSERT_TRUE(tip.toolInfo(dialog.item(IDC_TEXT).hwnd(), 1, text, rect));
+        ASSERT_TRUE(readTool(tip.hwnd(), dialog.item(IDC_TEXT).hwnd(), 1, text, rect));
         EXPECT_EQ(text, "second");
         EXPECT_TRUE(EqualRect(&rect, &area));
-        EXPECT_FALSE(tip.toolInfo(dialog.item(IDC_TEXT).hwnd(), 2, text, rect));
+        EXPECT_FALSE(readTool(tip.hwnd(), dialog.item(IDC_TEXT).hwnd(), 2, text, rect));
     }
     EXPECT_FALSE(IsWindow(window));
 }
