@@ -1,0 +1,41 @@
+// The chart of a sweep as a self-contained SVG file: buffer size on a
+// logarithmic axis in binary units, GB / sec. on the left, latency in
+// nanoseconds on the right, and the machine's caches as marked lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ChartPoint {
+    std::uint64_t bytes = 0;
+    double value = 0;  // GB / sec. or nanoseconds, by the series' axis
+};
+
+enum class ChartAxis { Bandwidth, Latency };
+
+struct ChartSeries {
+    std::string label;  // "Fill Memory, 1 thread"
+    ChartAxis axis = ChartAxis::Bandwidth;
+    std::vector<ChartPoint> points;  // in ascending size
+};
+
+struct ChartCache {
+    std::string label;  // "L2 1 MiB per core"
+    std::uint64_t bytes = 0;
+};
+
+struct Chart {
+    std::string title;
+    std::string subtitle;  // processor, kernel, time, version
+    std::vector<ChartSeries> series;
+    std::vector<ChartCache> caches;
+};
+
+constexpr int CHART_WIDTH = 960;
+constexpr int CHART_HEIGHT = 600;
+
+std::string chartSvg(const Chart& chart);
+
+// "4 KiB", "1.5 MiB", "1 GiB": binary units, at most one decimal.
+std::string binarySize(std::uint64_t bytes);

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "console/svg_chart.h"
+
+namespace {
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+Chart twoSeries() {
+    Chart chart;
+    chart.title = "Fill & copy <by size>";
+    chart.subtitle = "a \"test\" machine";
+    ChartSeries fill{"Fill Memory, 1 thread", ChartAxis::Bandwidth, {}};
+    ChartSeries latency{"Latency, 1 thread", ChartAxis::Latency, {}};
+    for (std::uint64_t bytes = 4096; bytes <= (1u << 30); bytes *= 2) {
+        fill.points.push_back({bytes, 30.0 - static_cast<double>(fill.points.size())});
+        latency.points.push_back({bytes, 1.5 + static_cast<double>(latency.points.size()) * 5});
+    }
+    chart.series = {fill, latency};
+    chart.caches = {{"L1d 32 KiB", 32768}, {"L2 1 MiB", 1 << 20}, {"L3 36 MiB", 36u << 20}};
+    return chart;
+}
+
+TEST(SvgChart, HoldsEverySeriesPointAndCacheMarker) {
+    const std::string svg = chartSvg(twoSeries());
+    EXPECT_EQ(count(svg, "<g class=\"series\""), 2u);
+    EXPECT_EQ(count(svg, "<polyline"), 2u);
+    // 19 sizes from 4 KiB to 1 GiB in each series.
+    std::smatch points;
+    const std::regex polyline("<polyline points=\"([^\"]*)\"");
+    std::string rest = svg;
+    int lines = 0;
+    while (std::regex_search(rest, points, polyline)) {
+        EXPECT_EQ(count(points[1].str(), ","), 19u);
+        rest = points.suffix();
+        ++lines;
+    }
+    EXPECT_EQ(lines, 2);
+    for (const char* bytes :
+         {"data-bytes=\"32768\"", "data-bytes=\"1048576\"", "data-bytes=\"37748736\""})
+        EXPECT_EQ(count(svg, bytes), 1u) << bytes;
+    EXPECT_NE(svg.find("Latency, 1 thread (right axis)"), std::string::npos);
+}
+
+TEST(SvgChart, EscapesTextAndNamesItsAxes) {
+    const std::string svg = chartSvg(twoSeries());
+    EXPECT_NE(svg.find("Fill &amp; copy &lt;by size&gt;"), std::string::npos);
+    EXPECT_NE(svg.find("a &quot;test&quot; machine"), std::string::npos);
+    EXPECT_NE(svg.find(">4 KiB<"), std::string::npos);
+    EXPECT_NE(svg.find(">1 GiB<"), std::string::npos);
+    EXPECT_NE(svg.find("GB / sec."), std::string::npos);
+    EXPECT_NE(svg.find("Latency, ns per load"), std::string::npos);
+}
+
+TEST(SvgChart, WithoutLatencyThereIsNoRightAxis) {
+    Chart chart = twoSeries();
+    chart.series.pop_back();
+    EXPECT_EQ(chartSvg(chart).find("ns per load"), std::string::npos);
+}
+
+TEST(SvgChart, CacheLabelsThatWouldTouchGoToSeparateRows) {
+    Chart chart = twoSeries();
+    chart.caches = {{"L2 1 MiB per core", 1 << 20}, {"L2 again 1.1 MiB", 1153434}};
+    const std::string svg = chartSvg(chart);
+    std::smatch label;
+    const std::regex cacheText(
+        "<g class=\"cache\"[^>]*><line[^>]*/>\\s*<text x=\"[^\"]*\" y=\"([^\"]*)\"");
+    std::vector<std::string> rows;
+    for (std::string rest = svg; std::regex_search(rest, label, cacheText); rest = label.suffix())
+        rows.push_back(label[1]);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0], rows[1]);
+}
+
+TEST(BinarySize, WholeAndFractionalUnits) {
+    EXPECT_EQ(binarySize(512), "512 bytes");
+    EXPECT_EQ(binarySize(4096), "4 KiB");
+    EXPECT_EQ(binarySize(1536 * 1024), "1.5 MiB");
+    EXPECT_EQ(binarySize(37486592), "35.8 MiB");
+    EXPECT_EQ(binarySize(1ull << 30), "1 GiB");
+}
+
+}  // namespace
