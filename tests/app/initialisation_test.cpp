@@ -106,6 +106,8 @@ struct CreditCase {
     const char* line;
 };
 
+void PrintTo(const CreditCase& c, std::ostream* out) { *out << c.name; }
+
 class CreditLine : public ::testing::TestWithParam<CreditCase> {};
 
 TEST_P(CreditLine, FollowsTheUserLanguageAndFitsItsControl) {

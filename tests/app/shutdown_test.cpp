@@ -61,6 +61,8 @@ struct CloseWay {
     void (*close)(HWND);
 };
 
+void PrintTo(const CloseWay& c, std::ostream* out) { *out << c.name; }
+
 class ClosingBy : public ::testing::TestWithParam<CloseWay> {};
 
 TEST_P(ClosingBy, RemovesTheWindowAndEndsTheWorker) { runAndClose(nothing, GetParam().close); }
