@@ -134,9 +134,11 @@ TEST_F(ConsoleRun, CtrlCDuringAllStopsAtOnceWithTheTableSoFar) {
     };
     EXPECT_EQ(run({"--all", "--cycles", "1", "--format", "json"}), EXIT_INTERRUPTED);
     EXPECT_EQ(output.outLines.size(), 2u);  // Fill on 1 MB and on 10 MB
-    ASSERT_EQ(output.errLines.size(), 3u + 6);
+    // Three summaries, then the table's title, header and a row per test.
+    ASSERT_EQ(output.errLines.size(), 3u + 2 + TEST_COUNT);
     EXPECT_EQ(output.errLines[2], "Summary: Fill Memory on 100 Mega Byte, no cycle completed");
-    EXPECT_EQ(output.errLines[5], "Fill Memory     0.10     1.00        -        -");
+    EXPECT_EQ(output.errLines[5 + testRow("Fill Memory")],
+              "Fill Memory     0.10     1.00        -        -");
     EXPECT_EQ(machine.live, 0);
 }
 
