@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
-#include "tests/app/app_fixture.h"
+#include "engine/catalogue.h"
 #include "res/resource.h"
+#include "tests/app/app_fixture.h"
+#include "tests/common/catalogue_rows.h"
+#include "tests/common/result_line.h"
 
 namespace {
 
@@ -18,23 +20,19 @@ HWND focusOf(DWORD thread) {
     return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
 }
 
-int cycleOf(const std::string& line) {
-    const std::string::size_type colon = line.rfind(':');
-    return colon == std::string::npos ? -1 : std::atoi(line.c_str() + colon + 1);
-}
-
 TEST(BenchDialog, WorkerWritesResultLinesAndFollowsTheTestList) {
     BenchDialog dialog(nullptr, usEnglish);
     runDialog(dialog, [](HWND window) {
-        const std::regex form(
-            R"(\d+\.\d\d GB / sec\. \([0-9.,]+ Byte / sec\. \)  / measuring loop:1)");
-        const std::string first = waitForCycle(window, 1);
-        EXPECT_TRUE(std::regex_match(first, form)) << first;
+        ASSERT_TRUE(waitForCycle(window, 1));
 
-        SendMessageA(GetDlgItem(window, IDC_TEST_COMBO), CB_SETCURSEL, 2, 0);
+        const int copy = firstTestRowWith(Kernel::Copy);
+        const std::string label = testLabelFor(TEST_KINDS[copy].text);
+        SendMessageA(GetDlgItem(window, IDC_TEST_COMBO), CB_SETCURSEL, copy, 0);
         EXPECT_TRUE(
-            waitUntil([&] { return itemText(window, IDC_TEST_LABEL) == "Copy Memory : "; }));
-        EXPECT_FALSE(waitForCycle(window, 1).empty());
+            waitUntil(LINE_TIMEOUT_MS, [&] { return itemText(window, IDC_TEST_LABEL) == label; }))
+            << "the label reads \"" << itemText(window, IDC_TEST_LABEL) << "\", not \"" << label
+            << '"';
+        EXPECT_TRUE(waitForCycle(window, 1));
     });
 }
 
@@ -49,15 +47,26 @@ TEST_P(EnterKey, OnAListOrPauseLeavesTheDialogOpen) {
         SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
         ASSERT_EQ(focusOf(ui), control);
         postKey(control, VK_RETURN);
-        EXPECT_TRUE(waitUntil([&] { return dialog.okCount == 1; }));
+        EXPECT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return dialog.okCount == 1; }))
+            << dialog.okCount << " OK commands arrived, not one";
         SendMessageA(window, WM_NULL, 0, 0);
         EXPECT_TRUE(IsWindow(window));
-        EXPECT_EQ(SendMessageA(GetDlgItem(window, IDC_SIZE_COMBO), CB_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(SendMessageA(GetDlgItem(window, IDC_SIZE_COMBO), CB_GETCURSEL, 0, 0),
+                  DEFAULT_SIZE_INDEX);
     });
 }
 
+std::string controlName(const ::testing::TestParamInfo<int>& param) {
+    switch (param.param) {
+    case IDC_SIZE_COMBO: return "OnTheSizeList";
+    case IDC_TEST_COMBO: return "OnTheTestList";
+    case IDC_PAUSE: return "OnThePauseBox";
+    }
+    return "OnControl" + std::to_string(param.param);
+}
+
 INSTANTIATE_TEST_SUITE_P(FocusedControls, EnterKey,
-                         ::testing::Values(IDC_SIZE_COMBO, IDC_TEST_COMBO, IDC_PAUSE));
+                         ::testing::Values(IDC_SIZE_COMBO, IDC_TEST_COMBO, IDC_PAUSE), controlName);
 
 TEST(BenchDialog, OpensWithTheFocusOnEscAndEnterThereCloses) {
     ProbeDialog dialog(nullptr, usEnglish);
@@ -69,7 +78,7 @@ TEST(BenchDialog, OpensWithTheFocusOnEscAndEnterThereCloses) {
         // the focus moves to it (Tab, WM_NEXTDLGCTL), not for the first focus.
         SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(esc), TRUE);
         postKey(esc, VK_RETURN);
-        EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
+        EXPECT_TRUE(waitUntilGone(window));
         EXPECT_EQ(dialog.okCount, 0);
     });
 }
@@ -78,18 +87,17 @@ TEST(BenchDialog, InfoCommandOpensTheInformationDialogWhileMeasuringGoesOn) {
     BenchDialog dialog(nullptr, usEnglish);
     const DWORD ui = GetCurrentThreadId();
     runDialog(dialog, [&](HWND window) {
-        ASSERT_FALSE(waitForCycle(window, 1).empty());
+        ASSERT_TRUE(waitForCycle(window, 1));
         // Any id whose upper bits are IDM_INFO: the system owns the low four.
         for (WPARAM command : {WPARAM{IDM_INFO}, WPARAM{IDM_INFO | 0xF}}) {
             PostMessageA(window, WM_SYSCOMMAND, command, 0);
-            HWND info = waitForThreadWindow(ui, INFO_TITLE_TEXT);
-            ASSERT_NE(info, nullptr) << command;
+            HWND info = waitForWindow(UI_TIMEOUT_MS, WindowQuery{INFO_TITLE_TEXT, ui});
+            ASSERT_NE(info, nullptr) << "no information dialog for command " << command;
             EXPECT_EQ(itemText(info, IDOK), "OK");
-            const int before = cycleOf(itemText(window, IDC_RESULT));
-            EXPECT_FALSE(waitForCycle(window, before + 1).empty())
-                << "no result while the info is open";
+            const int before = loopOf(itemText(window, IDC_RESULT));
+            EXPECT_TRUE(waitForCycle(window, before + 1)) << "while the information is open";
             postKey(GetDlgItem(info, IDOK), VK_ESCAPE);
-            EXPECT_TRUE(waitUntil([&] { return !IsWindow(info); }));
+            EXPECT_TRUE(waitUntilGone(info));
         }
         EXPECT_TRUE(IsWindow(window));
     });

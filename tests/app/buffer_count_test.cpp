@@ -11,11 +11,13 @@
 #include <mutex>
 #include <random>
 
-#include "tests/common/counting_environment.h"
-#include "tests/app/app_fixture.h"
 #include "engine/catalogue.h"
 #include "engine/measurement_worker.h"
 #include "res/resource.h"
+#include "tests/app/app_fixture.h"
+#include "tests/common/catalogue_rows.h"
+#include "tests/common/counting_environment.h"
+#include "tests/common/result_line.h"
 
 namespace {
 
@@ -72,9 +74,9 @@ void expectEverythingBack(const CountingEnvironment& machine, int largestSize) {
 // Closes the dialog while the worker is held at `gate`, then lets it go: the
 // window must be gone before the worker is through.
 void closeWhileHeld(HWND window, Gate& gate) {
-    ASSERT_TRUE(gate.waitReached());
+    ASSERT_TRUE(gate.waitReached()) << "the worker did not come to the point held";
     pressEscape(window);
-    EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
+    EXPECT_TRUE(waitUntilGone(window));
     EXPECT_FALSE(waitForWorkerEnd(0)) << "the close waited for the worker";
     gate.open();
 }
@@ -85,17 +87,22 @@ TEST(BufferCount, RandomSelectionsAndPauseLeaveNothingBehind) {
     int largestSize = DEFAULT_SIZE_INDEX;
     int changes = 0;
     runDialog(dialog, [&](HWND window) {
-        ASSERT_FALSE(waitForCycle(window, 1).empty());
+        ASSERT_TRUE(waitForCycle(window, 1));
         std::mt19937 random(20261218);
         const DWORD start = GetTickCount();
         while (GetTickCount() - start < 6000) {
             Sleep(std::uniform_int_distribution<DWORD>(10, 200)(random));
-            const int choice = std::uniform_int_distribution<int>(0, 9)(random);
-            if (choice < 4) {
+            // A test, a size, or Pause, which has two chances.
+            const int choice =
+                std::uniform_int_distribution<int>(0, TEST_COUNT + SIZE_COUNT + 1)(random);
+            if (choice < TEST_COUNT) {
                 select(window, IDC_TEST_COMBO, choice);
-            } else if (choice < 8) {
-                select(window, IDC_SIZE_COMBO, choice - 4);
-                largestSize = std::max(largestSize, choice - 4);
+            } else if (choice < TEST_COUNT + SIZE_COUNT) {
+                const int size = choice - TEST_COUNT;
+                select(window, IDC_SIZE_COMBO, size);
+                if (SIZE_CHOICES[size].megabytes > SIZE_CHOICES[largestSize].megabytes) {
+                    largestSize = size;
+                }
             } else {
                 HWND pause = GetDlgItem(window, IDC_PAUSE);
                 const bool checked = SendMessageA(pause, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -104,8 +111,8 @@ TEST(BufferCount, RandomSelectionsAndPauseLeaveNothingBehind) {
             ++changes;
         }
         SendMessageA(GetDlgItem(window, IDC_PAUSE), BM_SETCHECK, BST_UNCHECKED, 0);
-        select(window, IDC_SIZE_COMBO, 0);
-        EXPECT_FALSE(waitForCycle(window, 1, 30000).empty()) << itemText(window, IDC_RESULT);
+        select(window, IDC_SIZE_COMBO, sizeRow(1));
+        EXPECT_TRUE(waitForCycle(window, 1, 30000));
         pressEscape(window);
     });
     std::cout << "  " << changes << " changes, largest size " << SIZE_CHOICES[largestSize].text
@@ -118,29 +125,32 @@ TEST(BufferCount, ClosingWhileAPassIsUnderWayLeavesNothingBehind) {
     Gate gate;
     machine.beforePass = [&](Kernel, std::uint32_t) { gate.passThrough(); };
     BenchDialog dialog(nullptr, usEnglish, machine);
-    int size = SIZE_COUNT - 1;
+    constexpr int THOUSAND = sizeRow(1000);
+    int size = THOUSAND;
     runDialog(dialog, [&](HWND window) {
-        ASSERT_FALSE(waitForCycle(window, 1).empty());
-        select(window, IDC_TEST_COMBO, 2);
-        // The largest copy when its buffers can be had, else the next size.
+        ASSERT_TRUE(waitForCycle(window, 1));
+        select(window, IDC_TEST_COMBO, firstTestRowWith(Kernel::Copy));
+        // A 1000 MB copy when its buffers can be had, else a 100 MB one.
         const std::string before = itemText(window, IDC_RESULT);
         select(window, IDC_SIZE_COMBO, size);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::string line = itemText(window, IDC_RESULT);
-                return line != before && (line.rfind("Not enough memory", 0) == 0 ||
-                                          line.find("loop:1") != std::string::npos);
-            },
-            30000));
-        if (itemText(window, IDC_RESULT).rfind("Not enough memory", 0) == 0) {
-            select(window, IDC_SIZE_COMBO, --size);
-            ASSERT_FALSE(waitForCycle(window, 1, 30000).empty());
+        std::string line;
+        ASSERT_TRUE(waitUntil(30000,
+                              [&] {
+                                  line = itemText(window, IDC_RESULT);
+                                  return line != before &&
+                                         (parseNoMemoryLine(line) || loopOf(line) == 1);
+                              }))
+            << "neither a first line nor \"Not enough memory\"; the line reads \"" << line << '"';
+        if (parseNoMemoryLine(line)) {
+            size = sizeRow(100);
+            select(window, IDC_SIZE_COMBO, size);
+            ASSERT_TRUE(waitForCycle(window, 1, 30000));
         }
         std::cout << "  closing during a copy of " << SIZE_CHOICES[size].text << "\n";
         gate.arm();
         closeWhileHeld(window, gate);
     });
-    expectEverythingBack(machine, SIZE_COUNT - 1);
+    expectEverythingBack(machine, THOUSAND);
 }
 
 TEST(BufferCount, ClosingWhileBuffersAreObtainedLeavesNothingBehind) {
@@ -149,9 +159,9 @@ TEST(BufferCount, ClosingWhileBuffersAreObtainedLeavesNothingBehind) {
     machine.beforeObtain = [&](std::uint32_t) { gate.passThrough(); };
     BenchDialog dialog(nullptr, usEnglish, machine);
     runDialog(dialog, [&](HWND window) {
-        ASSERT_FALSE(waitForCycle(window, 1).empty());
+        ASSERT_TRUE(waitForCycle(window, 1));
         gate.arm();
-        select(window, IDC_SIZE_COMBO, 1);
+        select(window, IDC_SIZE_COMBO, sizeRow(10));
         closeWhileHeld(window, gate);
     });
     expectEverythingBack(machine, DEFAULT_SIZE_INDEX);

@@ -1,18 +1,32 @@
 #include "tests/app/dialog_driver.h"
 
 #include <commctrl.h>
-#include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
+
+#include "res/resource.h"
+#include "tests/common/result_line.h"
+
+namespace {
+
+BOOL CALLBACK cancel(HWND window, LPARAM) {
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
+}  // namespace
 
 void runScripted(const std::function<void()>& runOnUi, const std::wstring& title,
                  const std::function<void(HWND)>& script) {
     const DWORD ui = GetCurrentThreadId();
     std::thread driver([&] {
-        HWND window = waitForThreadWindow(ui, title);
+        HWND window = waitForWindow(UI_TIMEOUT_MS, WindowQuery{title, ui});
         if (window == nullptr) {
-            ADD_FAILURE() << "no window appeared";
+            ADD_FAILURE() << "no window titled \"" << title << "\" within " << UI_TIMEOUT_MS
+                          << " ms";
+            // Whatever the thread opened instead must not keep the test waiting.
+            EnumThreadWindows(ui, cancel, 0);
             return;
         }
         // Sent messages wait until the dialog's initialisation is over.
@@ -24,67 +38,32 @@ void runScripted(const std::function<void()>& runOnUi, const std::wstring& title
     driver.join();
 }
 
-namespace {
-
-struct WindowSearch {
-    std::wstring title;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK matchTitle(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    if (wideWindowText(window) != search->title) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-}  // namespace
-
-HWND waitForThreadWindow(DWORD thread, const std::wstring& title, DWORD timeoutMs) {
-    WindowSearch search{title};
-    waitUntil(
-        [&] {
-            EnumThreadWindows(thread, matchTitle, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        timeoutMs);
-    return search.found;
-}
-
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(20);
-    }
-    return true;
-}
-
 std::string windowText(HWND window) {
     char text[512] = {};
     GetWindowTextA(window, text, sizeof text);
     return text;
 }
 
-std::wstring wideWindowText(HWND window) {
-    wchar_t text[512] = {};
-    GetWindowTextW(window, text, 512);
-    return text;
-}
-
 std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
 
-std::string waitForCycle(HWND dialog, int cycle, DWORD timeoutMs) {
-    const std::string ending = "  / measuring loop:" + std::to_string(cycle);
+testing::AssertionResult waitForCycle(HWND dialog, int cycle, DWORD timeoutMs) {
     std::string line;
-    const bool seen = waitUntil(
-        [&] {
-            line = itemText(dialog, 1000);
-            return line.size() > ending.size() &&
-                   line.compare(line.size() - ending.size(), ending.size(), ending) == 0;
-        },
-        timeoutMs);
-    return seen ? line : std::string();
+    if (waitUntil(timeoutMs, [&] {
+            line = itemText(dialog, IDC_RESULT);
+            return loopOf(line) == cycle;
+        })) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "no result line of cycle " << cycle << " within "
+                                       << timeoutMs << " ms; the line reads \"" << line << '"';
+}
+
+testing::AssertionResult waitUntilGone(HWND window, DWORD timeoutMs) {
+    if (waitUntil(timeoutMs, [&] { return !IsWindow(window); })) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "window \"" << windowText(window) << "\" still there " << timeoutMs << " ms later";
 }
 
 namespace {

@@ -5,8 +5,17 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
+
+#include "tests/common/wait.h"
+#include "tests/common/windows_wait.h"
+
+// Bounds that only catch hangs; a measuring cycle takes about a second.
+constexpr DWORD UI_TIMEOUT_MS = 10000;
+constexpr DWORD LINE_TIMEOUT_MS = 15000;
 
 // Runs `runOnUi` (which opens the dialog modally and returns once it has
 // ended) on this thread while `script` runs on a driver thread with the
@@ -15,19 +24,15 @@
 void runScripted(const std::function<void()>& runOnUi, const std::wstring& title,
                  const std::function<void(HWND)>& script);
 
-// A top-level window of `thread` with exactly this title, or null after the timeout.
-HWND waitForThreadWindow(DWORD thread, const std::wstring& title, DWORD timeoutMs = 10000);
-
-// Polls `condition` every 20 ms; false when the timeout passed first.
-bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
-
 std::string windowText(HWND window);
-std::wstring wideWindowText(HWND window);
 std::string itemText(HWND dialog, int id);
 
-// Waits for a result line with this cycle number ("... / measuring loop:N");
-// returns the line, or empty after the timeout.
-std::string waitForCycle(HWND dialog, int cycle, DWORD timeoutMs = 15000);
+// Waits for a result line with this cycle number; the failure says what the
+// line read instead.
+testing::AssertionResult waitForCycle(HWND dialog, int cycle, DWORD timeoutMs = LINE_TIMEOUT_MS);
+
+// Waits for the window to be destroyed.
+testing::AssertionResult waitUntilGone(HWND window, DWORD timeoutMs = UI_TIMEOUT_MS);
 
 // The text of tool `toolId` of `toolOwner` in any tooltip window of `thread`.
 std::string toolTipText(DWORD thread, HWND toolOwner, UINT toolId);

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/app_fixture.h"
-#include "res/resource.h"
 #include "app/site.h"
+#include "engine/catalogue.h"
+#include "res/resource.h"
+#include "tests/app/app_fixture.h"
 
 namespace {
 
@@ -31,14 +32,17 @@ TEST(BenchDialog, InitialisationFillsListsInCatalogueOrderAndSelectsDefaults) {
     runDialog(dialog, [](HWND window) {
         HWND sizes = GetDlgItem(window, IDC_SIZE_COMBO);
         HWND tests = GetDlgItem(window, IDC_TEST_COMBO);
-        EXPECT_EQ(comboItems(sizes), (std::vector<std::string>{"1 Mega Byte", "10 Mega Byte",
-                                                               "100 Mega Byte", "1000 Mega Byte"}));
-        EXPECT_EQ(comboItems(tests), (std::vector<std::string>{"Fill Memory", "Zero Memory",
-                                                               "Copy Memory", "Mem Copy"}));
-        EXPECT_EQ(SendMessageA(sizes, CB_GETCURSEL, 0, 0), 2);
-        EXPECT_EQ(SendMessageA(tests, CB_GETCURSEL, 0, 0), 0);
-        EXPECT_EQ(windowText(sizes), "100 Mega Byte");
-        EXPECT_EQ(itemText(window, IDC_TEST_LABEL), "Fill Memory : ");
+        std::vector<std::string> sizeTexts;
+        for (const SizeChoice& size : SIZE_CHOICES) sizeTexts.emplace_back(size.text);
+        std::vector<std::string> testTexts;
+        for (const TestKind& kind : TEST_KINDS) testTexts.emplace_back(kind.text);
+        EXPECT_EQ(comboItems(sizes), sizeTexts);
+        EXPECT_EQ(comboItems(tests), testTexts);
+        EXPECT_EQ(SendMessageA(sizes, CB_GETCURSEL, 0, 0), DEFAULT_SIZE_INDEX);
+        EXPECT_EQ(SendMessageA(tests, CB_GETCURSEL, 0, 0), DEFAULT_TEST_INDEX);
+        EXPECT_EQ(windowText(sizes), SIZE_CHOICES[DEFAULT_SIZE_INDEX].text);
+        EXPECT_EQ(itemText(window, IDC_TEST_LABEL),
+                  testLabelFor(TEST_KINDS[DEFAULT_TEST_INDEX].text));
     });
 }
 
@@ -96,14 +100,21 @@ TEST(CreditText, EndsWithDeForAnyGermanAndComForEveryoneElse) {
 
 // The language comes in through the seam; the line must also fit its
 // right-aligned control, which wraps (and so hides) what does not.
-class CreditLine
-    : public ::testing::TestWithParam<std::pair<BenchDialog::LanguageSource, const char*>> {};
+struct CreditCase {
+    const char* name;
+    BenchDialog::LanguageSource language;
+    const char* line;
+};
+
+void PrintTo(const CreditCase& c, std::ostream* out) { *out << c.name; }
+
+class CreditLine : public ::testing::TestWithParam<CreditCase> {};
 
 TEST_P(CreditLine, FollowsTheUserLanguageAndFitsItsControl) {
-    BenchDialog dialog(nullptr, GetParam().first);
+    BenchDialog dialog(nullptr, GetParam().language);
     runDialog(dialog, [&](HWND window) {
         HWND credit = GetDlgItem(window, IDC_CREDIT);
-        EXPECT_EQ(windowText(credit), GetParam().second);
+        EXPECT_EQ(windowText(credit), GetParam().line);
 
         HDC dc = GetDC(credit);
         HGDIOBJ old =
@@ -119,9 +130,13 @@ TEST_P(CreditLine, FollowsTheUserLanguageAndFitsItsControl) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, CreditLine,
-    ::testing::Values(std::make_pair(&swissGerman, "by Calvora, www.calvora.de"),
-                      std::make_pair(&usEnglish, "by Calvora, www.calvora.com")));
+INSTANTIATE_TEST_SUITE_P(Languages, CreditLine,
+                         ::testing::Values(CreditCase{"SwissGermanEndsWithDe", &swissGerman,
+                                                      "by Calvora, www.calvora.de"},
+                                           CreditCase{"UsEnglishEndsWithCom", &usEnglish,
+                                                      "by Calvora, www.calvora.com"}),
+                         [](const ::testing::TestParamInfo<CreditCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

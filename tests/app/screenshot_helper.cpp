@@ -1,23 +1,23 @@
 // Brings the running Quillory.exe into the states the screenshots show:
 //   screenshot_helper wait | info | close-info | minimize | restore | close
-// "wait" returns once a result line is shown. Exit code 0 when done.
+// "wait" returns once a result line is shown. Exit code 0 when done, 1 with
+// a message when a window or line did not come in time.
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "res/resource.h"
+#include "tests/common/result_line.h"
+#include "tests/common/wait.h"
+#include "tests/common/windows_wait.h"
 
 namespace {
 
-HWND findWindow(const wchar_t* title) {
-    for (int i = 0; i < 200; ++i) {
-        if (HWND window = FindWindowW(nullptr, title)) return window;
-        Sleep(50);
-    }
-    return nullptr;
-}
+constexpr DWORD WINDOW_TIMEOUT_MS = 10000;
+constexpr DWORD LINE_TIMEOUT_MS = 15000;
+const std::wstring MAIN_TITLE = L"Calvora_x32";
+const std::wstring INFO_TITLE = L"Info \u00fcber Quillory";
 
 std::string resultLine(HWND window) {
     char text[256] = {};
@@ -25,25 +25,43 @@ std::string resultLine(HWND window) {
     return text;
 }
 
+HWND infoWindow() {
+    const HWND info = waitForWindow(WINDOW_TIMEOUT_MS, WindowQuery{INFO_TITLE});
+    if (info == nullptr) {
+        std::printf("no information dialog within %lu ms\n",
+                    static_cast<unsigned long>(WINDOW_TIMEOUT_MS));
+    }
+    return info;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    HWND window = findWindow(L"Calvora_x32");
+    HWND window = waitForWindow(WINDOW_TIMEOUT_MS, WindowQuery{MAIN_TITLE});
     if (window == nullptr) {
-        std::puts("no main window");
+        std::printf("no main window within %lu ms\n",
+                    static_cast<unsigned long>(WINDOW_TIMEOUT_MS));
         return 1;
     }
     if (command == "wait") {
-        for (int i = 0; i < 300 && resultLine(window).find("measuring loop") == std::string::npos;
-             ++i)
-            Sleep(50);
-        std::printf("%s\n", resultLine(window).c_str());
+        std::string line;
+        if (!waitUntil(LINE_TIMEOUT_MS, [&] {
+                line = resultLine(window);
+                return parseResultLineOfAnyLocale(line).has_value();
+            })) {
+            std::printf("no result line within %lu ms; the line reads \"%s\"\n",
+                        static_cast<unsigned long>(LINE_TIMEOUT_MS), line.c_str());
+            return 1;
+        }
+        std::printf("%s\n", line.c_str());
     } else if (command == "info") {
         PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
-        if (findWindow(L"Info \u00fcber Quillory") == nullptr) return 1;
+        if (infoWindow() == nullptr) return 1;
     } else if (command == "close-info") {
-        PostMessageA(findWindow(L"Info \u00fcber Quillory"), WM_COMMAND, IDOK, 0);
+        const HWND info = infoWindow();
+        if (info == nullptr) return 1;
+        PostMessageA(info, WM_COMMAND, IDOK, 0);
     } else if (command == "minimize" || command == "restore") {
         PostMessageA(window, WM_SYSCOMMAND, command == "minimize" ? SC_MINIMIZE : SC_RESTORE, 0);
     } else if (command == "close") {

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <iostream>
 
-#include "tests/app/app_fixture.h"
 #include "app/bench_application.h"
 #include "engine/measurement_worker.h"
 #include "res/resource.h"
+#include "tests/app/app_fixture.h"
+#include "engine/catalogue.h"
+#include "tests/common/result_line.h"
 
 namespace {
 
@@ -37,11 +39,11 @@ CloseTimes runAndClose(const std::function<void(HWND)>& prepare,
         },
         MAIN_TITLE_TEXT,
         [&](HWND window) {
-            ASSERT_FALSE(waitForCycle(window, 1).empty());
+            ASSERT_TRUE(waitForCycle(window, 1));
             prepare(window);
             const DWORD start = GetTickCount();
             close(window);
-            EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
+            EXPECT_TRUE(waitUntilGone(window));
             times.windowGoneMs = GetTickCount() - start;
             times.workerRanOn = !waitForWorkerEnd(0);
         });
@@ -58,6 +60,8 @@ struct CloseWay {
     const char* name;
     void (*close)(HWND);
 };
+
+void PrintTo(const CloseWay& c, std::ostream* out) { *out << c.name; }
 
 class ClosingBy : public ::testing::TestWithParam<CloseWay> {};
 
@@ -76,7 +80,9 @@ TEST(Closing, WhilePausedRemovesTheWindowFirstAndThenEndsTheWorker) {
     const CloseTimes times = runAndClose(
         [](HWND window) {
             SendMessageA(GetDlgItem(window, IDC_PAUSE), BM_SETCHECK, BST_CHECKED, 0);
-            ASSERT_TRUE(waitUntil([&] { return itemText(window, IDC_RESULT) == "Pause"; }));
+            ASSERT_TRUE(
+                waitUntil(LINE_TIMEOUT_MS, [&] { return itemText(window, IDC_RESULT) == "Pause"; }))
+                << "the line reads \"" << itemText(window, IDC_RESULT) << "\", not \"Pause\"";
         },
         pressEscape);
     // "Pause" is written just before a one-second sleep that ignores the
@@ -87,17 +93,19 @@ TEST(Closing, WhilePausedRemovesTheWindowFirstAndThenEndsTheWorker) {
 TEST(Closing, DuringTheLargestSizeEndsTheWorker) {
     runAndClose(
         [](HWND window) {
-            ASSERT_FALSE(waitForCycle(window, 2).empty());
-            SendMessageA(GetDlgItem(window, IDC_SIZE_COMBO), CB_SETCURSEL, 3, 0);
-            // The first 1000 MB line, or the word that the buffers are not to be had.
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    const std::string line = itemText(window, IDC_RESULT);
-                    return line.rfind("Not enough memory", 0) == 0 ||
-                           (line.size() > 2 && line.compare(line.size() - 2, 2, ":1") == 0);
-                },
-                30000));
-            std::cout << "  at 1000 MB: " << itemText(window, IDC_RESULT) << "\n";
+            ASSERT_TRUE(waitForCycle(window, 2));
+            SendMessageA(GetDlgItem(window, IDC_SIZE_COMBO), CB_SETCURSEL, SIZE_COUNT - 1, 0);
+            // Its first line, or the word that the buffers are not to be had.
+            std::string line;
+            ASSERT_TRUE(waitUntil(30000,
+                                  [&] {
+                                      line = itemText(window, IDC_RESULT);
+                                      return parseNoMemoryLine(line) || loopOf(line) == 1;
+                                  }))
+                << "neither a first line nor \"Not enough memory\"; the line reads \"" << line
+                << '"';
+            std::cout << "  at " << SIZE_CHOICES[SIZE_COUNT - 1].text << ": "
+                      << itemText(window, IDC_RESULT) << "\n";
         },
         pressEscape);
 }
@@ -166,15 +174,15 @@ TEST(BenchApplication, RunsTheDialogOwningTheInfoDialogAndEndsAfterEscape) {
     const DWORD ui = GetCurrentThreadId();
     runScripted([&] { result = app.startInstance(); }, MAIN_TITLE_TEXT,
                 [&](HWND window) {
-                    ASSERT_FALSE(waitForCycle(window, 1).empty());
+                    ASSERT_TRUE(waitForCycle(window, 1));
                     PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
-                    HWND info = waitForThreadWindow(ui, INFO_TITLE_TEXT);
-                    ASSERT_NE(info, nullptr);
+                    HWND info = waitForWindow(UI_TIMEOUT_MS, WindowQuery{INFO_TITLE_TEXT, ui});
+                    ASSERT_NE(info, nullptr) << "no information dialog";
                     EXPECT_EQ(GetWindow(info, GW_OWNER), window);
                     postKey(GetDlgItem(info, IDOK), VK_ESCAPE);
-                    ASSERT_TRUE(waitUntil([&] { return !IsWindow(info); }));
+                    ASSERT_TRUE(waitUntilGone(info));
                     pressEscape(window);
-                    EXPECT_TRUE(waitUntil([&] { return !IsWindow(window); }));
+                    EXPECT_TRUE(waitUntilGone(window));
                 });
     EXPECT_FALSE(result);
     EXPECT_TRUE(waitForWorkerEnd(0));
@@ -186,10 +194,11 @@ TEST(BenchApplication, CancelWhileTheInfoDialogIsOpenEndsBoth) {
     runScripted([&] { app.startInstance(); }, MAIN_TITLE_TEXT,
                 [&](HWND window) {
                     PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
-                    HWND info = waitForThreadWindow(ui, INFO_TITLE_TEXT);
-                    ASSERT_NE(info, nullptr);
+                    HWND info = waitForWindow(UI_TIMEOUT_MS, WindowQuery{INFO_TITLE_TEXT, ui});
+                    ASSERT_NE(info, nullptr) << "no information dialog";
                     PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-                    EXPECT_TRUE(waitUntil([&] { return !IsWindow(info) && !IsWindow(window); }));
+                    EXPECT_TRUE(waitUntilGone(info));
+                    EXPECT_TRUE(waitUntilGone(window));
                 });
     EXPECT_TRUE(waitForWorkerEnd(0));
 }

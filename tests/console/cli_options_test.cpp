@@ -5,8 +5,20 @@
 #include <vector>
 
 #include "console/cli_options.h"
+#include "tests/common/catalogue_rows.h"
 
 namespace {
+
+constexpr int FILL = testRow("Fill Memory");
+constexpr int ZERO = testRow("Zero Memory");
+constexpr int COPY = testRow("Copy Memory");
+constexpr int MEM_COPY = testRow("Mem Copy");
+constexpr int MB_1 = sizeRow(1);
+constexpr int MB_10 = sizeRow(10);
+constexpr int MB_100 = sizeRow(100);
+constexpr int MB_1000 = sizeRow(1000);
+constexpr int T0 = DEFAULT_TEST_INDEX;
+constexpr int S0 = DEFAULT_SIZE_INDEX;
 
 struct ValidCase {
     std::vector<std::string> args;
@@ -22,37 +34,37 @@ constexpr auto ALL = CliAction::MeasureAll;
 constexpr auto TXT = OutputFormat::Text;
 
 const ValidCase VALID[] = {
-    {{}, M, 0, 2, 0, TXT},  // the dialog's defaults, until Ctrl+C
-    {{"--test", "fill"}, M, 0, 2, 0, TXT},
-    {{"--test", "zero"}, M, 1, 2, 0, TXT},
-    {{"--test", "copy"}, M, 2, 2, 0, TXT},
-    {{"--test", "memcopy"}, M, 3, 2, 0, TXT},
-    {{"--test", "Zero Memory"}, M, 1, 2, 0, TXT},
-    {{"--test", "mem copy"}, M, 3, 2, 0, TXT},
-    {{"--test", "COPY MEMORY"}, M, 2, 2, 0, TXT},
-    {{"--test", "MemCopy"}, M, 3, 2, 0, TXT},
-    {{"--test", "0"}, M, 0, 2, 0, TXT},
-    {{"--test", "3"}, M, 3, 2, 0, TXT},
-    {{"--test=zero"}, M, 1, 2, 0, TXT},
-    {{"--size", "1"}, M, 0, 0, 0, TXT},
-    {{"--size", "10"}, M, 0, 1, 0, TXT},
-    {{"--size=100"}, M, 0, 2, 0, TXT},
-    {{"--size", "1000"}, M, 0, 3, 0, TXT},
-    {{"--cycles", "1"}, M, 0, 2, 1, TXT},
-    {{"--cycles", "2147483647"}, M, 0, 2, 2147483647, TXT},
-    {{"--cycles=7", "--test", "copy", "--size", "10"}, M, 2, 1, 7, TXT},
-    {{"--test", "zero", "--test", "copy"}, M, 2, 2, 0, TXT},  // the later one counts
-    {{"--format", "json"}, M, 0, 2, 0, OutputFormat::Json},
-    {{"--format=csv"}, M, 0, 2, 0, OutputFormat::Csv},
-    {{"--format", "JSON", "--format", "text"}, M, 0, 2, 0, TXT},
-    {{"--all"}, ALL, 0, 2, 3, TXT},
-    {{"--all", "--cycles", "5", "--format", "csv"}, ALL, 0, 2, 5, OutputFormat::Csv},
-    {{"--cycles", "1", "--all"}, ALL, 0, 2, 1, TXT},
-    {{"--list"}, CliAction::List, 0, 2, 0, TXT},
-    {{"--help"}, CliAction::Help, 0, 2, 0, TXT},
-    {{"--version"}, CliAction::Version, 0, 2, 0, TXT},
-    {{"--size", "10", "--help", "--version"}, CliAction::Help, 0, 1, 0, TXT},
-    {{"--all", "--list"}, CliAction::List, 0, 2, 0, TXT},
+    {{}, M, T0, S0, 0, TXT},  // the dialog's defaults, until Ctrl+C
+    {{"--test", "fill"}, M, FILL, S0, 0, TXT},
+    {{"--test", "zero"}, M, ZERO, S0, 0, TXT},
+    {{"--test", "copy"}, M, COPY, S0, 0, TXT},
+    {{"--test", "memcopy"}, M, MEM_COPY, S0, 0, TXT},
+    {{"--test", "Zero Memory"}, M, ZERO, S0, 0, TXT},
+    {{"--test", "mem copy"}, M, MEM_COPY, S0, 0, TXT},
+    {{"--test", "COPY MEMORY"}, M, COPY, S0, 0, TXT},
+    {{"--test", "MemCopy"}, M, MEM_COPY, S0, 0, TXT},
+    {{"--test", "0"}, M, 0, S0, 0, TXT},
+    {{"--test", "3"}, M, 3, S0, 0, TXT},
+    {{"--test=zero"}, M, ZERO, S0, 0, TXT},
+    {{"--size", "1"}, M, T0, MB_1, 0, TXT},
+    {{"--size", "10"}, M, T0, MB_10, 0, TXT},
+    {{"--size=100"}, M, T0, MB_100, 0, TXT},
+    {{"--size", "1000"}, M, T0, MB_1000, 0, TXT},
+    {{"--cycles", "1"}, M, T0, S0, 1, TXT},
+    {{"--cycles", "2147483647"}, M, T0, S0, 2147483647, TXT},
+    {{"--cycles=7", "--test", "copy", "--size", "10"}, M, COPY, MB_10, 7, TXT},
+    {{"--test", "zero", "--test", "copy"}, M, COPY, S0, 0, TXT},  // the later one counts
+    {{"--format", "json"}, M, T0, S0, 0, OutputFormat::Json},
+    {{"--format=csv"}, M, T0, S0, 0, OutputFormat::Csv},
+    {{"--format", "JSON", "--format", "text"}, M, T0, S0, 0, TXT},
+    {{"--all"}, ALL, T0, S0, 3, TXT},
+    {{"--all", "--cycles", "5", "--format", "csv"}, ALL, T0, S0, 5, OutputFormat::Csv},
+    {{"--cycles", "1", "--all"}, ALL, T0, S0, 1, TXT},
+    {{"--list"}, CliAction::List, T0, S0, 0, TXT},
+    {{"--help"}, CliAction::Help, T0, S0, 0, TXT},
+    {{"--version"}, CliAction::Version, T0, S0, 0, TXT},
+    {{"--size", "10", "--help", "--version"}, CliAction::Help, T0, MB_10, 0, TXT},
+    {{"--all", "--list"}, CliAction::List, T0, S0, 0, TXT},
 };
 
 TEST(ParseArguments, ValidLinesGiveTheirSettings) {
@@ -74,6 +86,11 @@ struct InvalidCase {
     std::string error;  // the whole line, so that it names the culprit
 };
 
+// What the two lists offer, as the messages name it; written once here.
+const std::string TESTS_OFFERED = " (fill, zero, copy, memcopy, a list text or 0-3)";
+const std::string SIZES_OFFERED = " (1, 10, 100 or 1000 megabytes)";
+const std::string PAST_THE_LAST_TEST = std::to_string(TEST_COUNT);
+
 const InvalidCase INVALID[] = {
     {{"--bogus"}, "unknown option '--bogus'"},
     {{"-h"}, "unknown option '-h'"},
@@ -81,13 +98,13 @@ const InvalidCase INVALID[] = {
     {{"fill"}, "unexpected argument 'fill'"},
     {{"--test"}, "--test needs a value"},
     {{"--size", "10", "--cycles"}, "--cycles needs a value"},
-    {{"--test", "move"}, "unknown test 'move' (fill, zero, copy, memcopy, a list text or 0-3)"},
-    {{"--test", "4"}, "unknown test '4' (fill, zero, copy, memcopy, a list text or 0-3)"},
-    {{"--test", "-1"}, "unknown test '-1' (fill, zero, copy, memcopy, a list text or 0-3)"},
-    {{"--test="}, "unknown test '' (fill, zero, copy, memcopy, a list text or 0-3)"},
-    {{"--size", "2"}, "unknown size '2' (1, 10, 100 or 1000 megabytes)"},
-    {{"--size", "100MB"}, "unknown size '100MB' (1, 10, 100 or 1000 megabytes)"},
-    {{"--size", "010"}, "unknown size '010' (1, 10, 100 or 1000 megabytes)"},
+    {{"--test", "move"}, "unknown test 'move'" + TESTS_OFFERED},
+    {{"--test", PAST_THE_LAST_TEST}, "unknown test '" + PAST_THE_LAST_TEST + "'" + TESTS_OFFERED},
+    {{"--test", "-1"}, "unknown test '-1'" + TESTS_OFFERED},
+    {{"--test="}, "unknown test ''" + TESTS_OFFERED},
+    {{"--size", "2"}, "unknown size '2'" + SIZES_OFFERED},
+    {{"--size", "100MB"}, "unknown size '100MB'" + SIZES_OFFERED},
+    {{"--size", "010"}, "unknown size '010'" + SIZES_OFFERED},
     {{"--size", "1"}, ""},  // a control row: valid
     {{"--cycles", "0"}, "--cycles needs a whole number from 1 up, not '0'"},
     {{"--cycles", "-3"}, "--cycles needs a whole number from 1 up, not '-3'"},

@@ -5,18 +5,21 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/console/console_fakes.h"
 #include "console/console_run.h"
 #include "console/interrupt.h"
+#include "engine/catalogue.h"
 #include "engine/measurement_worker.h"
+#include "tests/common/result_line.h"
+#include "tests/console/console_fakes.h"
 
 namespace {
 
-std::string groupedSteadyFigure() {
+// The thousands separator of the locale, or empty for one without expectations.
+std::string localeSeparator() {
     const char* name = std::getenv("LC_ALL");
     const std::string locale = name ? name : "";
-    if (locale == "en_US.UTF-8") return "10,485,760,000";
-    if (locale == "de_DE.UTF-8") return "10.485.760.000";
+    if (locale == "en_US.UTF-8") return ",";
+    if (locale == "de_DE.UTF-8") return ".";
     return "";
 }
 
@@ -30,18 +33,24 @@ std::vector<std::string> runTool(const std::vector<std::string>& args) {
 }
 
 TEST(ConsoleLocale, TextGroupsTheByteFigureTheLocalesWay) {
-    const std::string grouped = groupedSteadyFigure();
-    if (grouped.empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
-    const std::vector<std::string> expected{
-        "Fill Memory : 10.00 GB / sec. (" + grouped + " Byte / sec. )  / measuring loop:1",
-        "Summary: Fill Memory on 100 Mega Byte, 1 cycle: min 10.00, median 10.00, max 10.00 GB / "
-        "sec.",
-    };
-    EXPECT_EQ(runTool({"--cycles", "1"}), expected);
+    const std::string separator = localeSeparator();
+    if (separator.empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
+    const std::vector<std::string> lines = runTool({"--cycles", "1"});
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string label = testLabelFor(TEST_KINDS[DEFAULT_TEST_INDEX].text);
+    ASSERT_EQ(lines[0].rfind(label, 0), 0u) << lines[0];
+    const auto line = parseResultLine(lines[0].substr(label.size()), separator);
+    ASSERT_TRUE(line) << "not grouped by \"" << separator << "\": " << lines[0];
+    EXPECT_EQ(line->bytesPerSec, STEADY_100MB_BYTES);
+    EXPECT_EQ(line->gbPerSec, 10.0);
+    EXPECT_EQ(line->loop, 1);
+    EXPECT_EQ(lines[1],
+              "Summary: Fill Memory on 100 Mega Byte, 1 cycle: min 10.00, median 10.00, max 10.00 "
+              "GB / sec.");
 }
 
 TEST(ConsoleLocale, JsonAndCsvKeepPlainDigits) {
-    if (groupedSteadyFigure().empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
+    if (localeSeparator().empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
     const std::vector<std::string> json{
         "{\"test\":\"Fill Memory\",\"size\":100,\"cycle\":1,\"bytes\":10485760000,"
         "\"milliseconds\":1000,\"bytes_per_second\":10485760000}"};

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogue.h"
-#include "tests/console/flat_json.h"
 #include "console/interrupt.h"
+#include "engine/catalogue.h"
 #include "engine/measurement_worker.h"
+#include "tests/common/catalogue_rows.h"
+#include "tests/common/result_line.h"
+#include "tests/console/flat_json.h"
 #include "tests/console/tool_run_fixture.h"
 
 namespace {
@@ -82,7 +84,9 @@ TEST_F(ConsoleRun, CtrlCEndsWithASummaryOfTheCyclesShownAndCode130) {
     };
     EXPECT_EQ(run({}), EXIT_INTERRUPTED);
     ASSERT_EQ(output.outLines.size(), 3u);
-    EXPECT_NE(output.outLines[1].find("measuring loop:2"), std::string::npos);
+    const auto second = parseLabelledResultLine(output.outLines[1]);
+    ASSERT_TRUE(second) << output.outLines[1];
+    EXPECT_EQ(second->line.loop, 2);
     EXPECT_EQ(output.outLines[2].rfind("Summary: Fill Memory on 100 Mega Byte, 2 cycles: ", 0), 0u);
     EXPECT_EQ(machine.passes, 300);  // the third cycle ran to its end, unshown
     EXPECT_EQ(machine.live, 0);
@@ -101,10 +105,13 @@ TEST_F(ConsoleRun, AllMeasuresEverySelectionAndTabulatesWhatItCould) {
     machine.refuse = [](std::uint32_t bytes) { return bytes == bufferBytesFor(1000); };
     EXPECT_EQ(run({"--all", "--cycles", "2"}), EXIT_NO_MEMORY);
 
-    // Per test: 3 sizes x (2 lines + summary); the fourth size only fails.
-    ASSERT_EQ(output.outLines.size(), 4u * 9 + 6);
-    EXPECT_EQ(output.errLines.size(), 4u);
-    const std::vector<std::string> tail(output.outLines.end() - 6, output.outLines.end());
+    // Per test: every size but 1000 MB gives 2 lines and a summary, and that
+    // one only fails; then the table's title, header and a row per test.
+    const std::size_t perTest = (SIZE_COUNT - 1) * 3;
+    const std::size_t table = 2 + TEST_COUNT;
+    ASSERT_EQ(output.outLines.size(), TEST_COUNT * perTest + table);
+    EXPECT_EQ(output.errLines.size(), std::size_t{TEST_COUNT});
+    const std::vector<std::string> tail(output.outLines.end() - table, output.outLines.end());
     const std::vector<std::string> expected = {
         "Median GB / sec. over 2 cycles",
         "                1 MB    10 MB   100 MB  1000 MB",
@@ -114,10 +121,11 @@ TEST_F(ConsoleRun, AllMeasuresEverySelectionAndTabulatesWhatItCould) {
         "Mem Copy        0.10     1.00    10.00        -",
     };
     EXPECT_EQ(tail, expected);
-    EXPECT_EQ(output.outLines[8],
+    // Rows in table order: the third summary is Fill on 100 MB, then Zero begins.
+    EXPECT_EQ(output.outLines[perTest * testRow("Fill Memory") + 3 * sizeRow(100) + 2],
               "Summary: Fill Memory on 100 Mega Byte, 2 cycles: min 10.00, median 10.00, max 10.00 "
               "GB / sec.");
-    EXPECT_EQ(output.outLines[9].rfind("Zero Memory : ", 0), 0u);
+    EXPECT_EQ(output.outLines[perTest * testRow("Zero Memory")].rfind("Zero Memory : ", 0), 0u);
 }
 
 TEST_F(ConsoleRun, CtrlCDuringAllStopsAtOnceWithTheTableSoFar) {
@@ -126,9 +134,11 @@ TEST_F(ConsoleRun, CtrlCDuringAllStopsAtOnceWithTheTableSoFar) {
     };
     EXPECT_EQ(run({"--all", "--cycles", "1", "--format", "json"}), EXIT_INTERRUPTED);
     EXPECT_EQ(output.outLines.size(), 2u);  // Fill on 1 MB and on 10 MB
-    ASSERT_EQ(output.errLines.size(), 3u + 6);
+    // Three summaries, then the table's title, header and a row per test.
+    ASSERT_EQ(output.errLines.size(), 3u + 2 + TEST_COUNT);
     EXPECT_EQ(output.errLines[2], "Summary: Fill Memory on 100 Mega Byte, no cycle completed");
-    EXPECT_EQ(output.errLines[5], "Fill Memory     0.10     1.00        -        -");
+    EXPECT_EQ(output.errLines[5 + testRow("Fill Memory")],
+              "Fill Memory     0.10     1.00        -        -");
     EXPECT_EQ(machine.live, 0);
 }
 
@@ -149,9 +159,10 @@ TEST_F(ConsoleRun, HelpListAndVersionMeasureNothing) {
 
     EXPECT_EQ(run({"--list"}), 0);
     ASSERT_EQ(output.outLines.size(), 2u + TEST_COUNT + SIZE_COUNT);
-    EXPECT_EQ(output.outLines[1], "  0  fill     Fill Memory  (default)");
-    EXPECT_EQ(output.outLines[4], "  3  memcopy  Mem Copy");
-    EXPECT_EQ(output.outLines[8], "  100   100 Mega Byte  (default)");
+    EXPECT_EQ(output.outLines[1 + DEFAULT_TEST_INDEX], "  0  fill     Fill Memory  (default)");
+    EXPECT_EQ(output.outLines[1 + testRow("Mem Copy")], "  3  memcopy  Mem Copy");
+    EXPECT_EQ(output.outLines[2 + TEST_COUNT + DEFAULT_SIZE_INDEX],
+              "  100   100 Mega Byte  (default)");
     output.outLines.clear();
 
     EXPECT_EQ(run({"--version"}), 0);

@@ -8,101 +8,136 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/catalogue_rows.h"
+#include "tests/common/result_line.h"
+#include "tests/common/wait.h"
+#include "tests/console/output_lines.h"
 #include "tests/console/run_output_check.h"
 
 namespace {
 
-// Generous: only a hang should fail it.
-constexpr DWORD DEADLINE_MS = 60000;
+// Generous, to catch a hang only: two 1000 MB buffers are touched and up to
+// ten passes made over them before the first line.
+constexpr std::uint32_t FIRST_LINE_TIMEOUT_MS = 60000;
+constexpr std::uint32_t END_TIMEOUT_MS = 30000;
 
 // Ctrl+C reaches every process of the console, this one too.
 BOOL WINAPI ignoreCtrlC(DWORD) noexcept { return TRUE; }
 
-// Reads whole lines, without CR LF, until `stop` says enough, the pipe ends
-// or the deadline passes (false).
-template <typename Stop>
-bool readLines(HANDLE pipe, std::string& pending, std::vector<std::string>& lines, Stop stop) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        for (auto nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
-            std::string line = pending.substr(0, nl);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-            pending.erase(0, nl + 1);
-            if (stop(lines.back())) return true;
+// The tool with its output on a pipe; ended if the test leaves it running.
+class Child {
+public:
+    ~Child() {
+        if (process.hProcess != nullptr) {
+            if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process.hProcess, 1);
+                WaitForSingleObject(process.hProcess, END_TIMEOUT_MS);
+            }
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
         }
-        DWORD available = 0;
-        if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return true;  // ended
-        if (available == 0) {
-            if (GetTickCount() - start > DEADLINE_MS) return false;
-            Sleep(10);
-            continue;
-        }
-        char buffer[4096];
-        DWORD n = 0;
-        if (!ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) || n == 0) return true;
-        pending.append(buffer, n);
+        if (readEnd != nullptr) CloseHandle(readEnd);
     }
-}
+
+    bool start(const std::string& arguments) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE writeEnd = nullptr;
+        if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = writeEnd;
+        std::string commandLine = std::string(QUILLORY_TOOL_NAME) + arguments;
+        const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                            nullptr, nullptr, &startup, &process) != 0;
+        CloseHandle(writeEnd);
+        return started;
+    }
+
+    // Reads until `enough` holds, the output ends (true for both) or the
+    // deadline passes (false).
+    template <typename Enough>
+    bool readUntil(const Deadline& deadline, Enough enough) {
+        while (!enough()) {
+            DWORD available = 0;
+            if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) return true;
+            if (available == 0) {
+                if (deadline.passed()) return false;
+                Sleep(10);
+                continue;
+            }
+            char buffer[4096];
+            DWORD n = 0;
+            if (!ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) || n == 0) return true;
+            output.append(buffer, n);
+        }
+        return true;
+    }
+
+    bool waitForExit(const Deadline& deadline, DWORD& code) {
+        if (WaitForSingleObject(process.hProcess, deadline.remainingMs()) != WAIT_OBJECT_0) {
+            return false;
+        }
+        return GetExitCodeProcess(process.hProcess, &code) != 0;
+    }
+
+    OutputLines output;
+
+private:
+    PROCESS_INFORMATION process{};
+    HANDLE readEnd = nullptr;
+};
 
 // Runs the tool with `arguments`, waits for its first line, presses Ctrl+C
 // in the cycle after, and checks what it printed and how it ended.
-void stopAfterTheFirstLine(const std::string& arguments, const std::string& test,
-                           const std::string& size) {
+void stopAfterTheFirstLine(const std::string& arguments, int test, int size) {
     // Started from a pipe, this test has no console that takes events.
     FreeConsole();
     ASSERT_TRUE(AllocConsole());
     ASSERT_TRUE(SetConsoleCtrlHandler(ignoreCtrlC, TRUE));
 
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    Child child;
+    ASSERT_TRUE(child.start(arguments))
+        << "could not start " << QUILLORY_TOOL_NAME << ", error " << GetLastError();
+    const Deadline firstLine(FIRST_LINE_TIMEOUT_MS);
+    const bool read = child.readUntil(firstLine, [&] { return !child.output.lines().empty(); });
+    ASSERT_TRUE(read && !child.output.lines().empty())
+        << "awaited the first line within " << FIRST_LINE_TIMEOUT_MS << " ms; saw "
+        << child.output.seen();
+    const auto line = parseLabelledResultLine(child.output.lines().front());
+    ASSERT_TRUE(line && line->line.loop == 1)
+        << "awaited a result line of cycle 1 first; saw " << child.output.seen();
 
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    std::string commandLine = std::string(QUILLORY_TOOL_NAME) + arguments;
-    PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               nullptr, &startup, &child));
-    CloseHandle(writeEnd);
-
-    std::string pending;
-    std::vector<std::string> lines;
-    const bool sawLine = readLines(readEnd, pending, lines, [](const std::string& line) {
-        return line.find("measuring loop:1") != std::string::npos;
-    });
-    EXPECT_TRUE(sawLine) << "no first line" << (lines.empty() ? "" : ": " + lines.back());
-    EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     const DWORD stopped = GetTickCount();
-    const bool ended = readLines(readEnd, pending, lines, [](const std::string&) { return false; });
-    EXPECT_TRUE(ended) << "still running after Ctrl+C";
-    if (WaitForSingleObject(child.hProcess, ended ? DEADLINE_MS : 0) != WAIT_OBJECT_0)
-        TerminateProcess(child.hProcess, 1);
+    const Deadline end(END_TIMEOUT_MS);
+    ASSERT_TRUE(child.readUntil(end, [] { return false; }))
+        << "output still open " << END_TIMEOUT_MS << " ms after Ctrl+C; saw "
+        << child.output.seen();
+    DWORD code = 0;
+    ASSERT_TRUE(child.waitForExit(end, code))
+        << "still running " << END_TIMEOUT_MS << " ms after Ctrl+C";
     std::printf("  ended %lu ms after Ctrl+C\n",
                 static_cast<unsigned long>(GetTickCount() - stopped));
-    DWORD code = 0;
-    GetExitCodeProcess(child.hProcess, &code);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-    CloseHandle(readEnd);
 
     EXPECT_EQ(code, 130u);
-    expectCyclesThenSummary(lines, test, size);
+    expectCyclesThenSummary(child.output.lines(), TEST_KINDS[test].text, SIZE_CHOICES[size].text);
 }
 
 TEST(CtrlCRun, StopsWithASummaryAndCode130) {
-    stopAfterTheFirstLine("", "Fill Memory", "100 Mega Byte");  // the defaults, no end
+    stopAfterTheFirstLine("", DEFAULT_TEST_INDEX, DEFAULT_SIZE_INDEX);  // the defaults, no end
 }
 
 // The program is large-address aware, so both 1000 MB blocks can be had.
 TEST(CtrlCRun, StopsInTheMiddleOfTheLargestCopy) {
-    stopAfterTheFirstLine(" --test copy --size 1000", "Copy Memory", "1000 Mega Byte");
+    const int copy = firstTestRowWith(Kernel::Copy);
+    const int thousand = sizeRow(1000);
+    stopAfterTheFirstLine(std::string(" --test ") + TEST_KINDS[copy].name + " --size " +
+                              std::to_string(SIZE_CHOICES[thousand].megabytes),
+                          copy, thousand);
 }
 
 }  // namespace

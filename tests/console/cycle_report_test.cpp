@@ -1,14 +1,17 @@
 // Records, summaries and the median table, from tallies built by hand.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/catalogue.h"
 #include "console/cycle_report.h"
-#include "tests/console/flat_json.h"
+#include "engine/catalogue.h"
 #include "engine/grouped_number.h"
 #include "engine/measurement_worker.h"
+#include "tests/common/catalogue_rows.h"
+#include "tests/common/result_line.h"
+#include "tests/console/flat_json.h"
 
 namespace {
 
@@ -40,24 +43,22 @@ public:
     }
 };
 
-std::string byteFigureOfLine(const std::string& line) {
-    const auto open = line.find('(');
-    return line.substr(open + 1, line.find(' ', open) - open - 1);
-}
-
 TEST(CycleReport, FiguresAgreeWithTheResultLine) {
     PlainLocale plain;
     for (const CycleTally& t : TALLIES) {
-        const std::string line = composeResultLine(t, 1, plain);
-        EXPECT_EQ(std::to_string(bytesPerSecond(t)), byteFigureOfLine(line)) << line;
-        EXPECT_EQ(twoDecimals(gigabytesPerSecond(t)), line.substr(0, line.find(' '))) << line;
+        const std::string text = composeResultLine(t, 1, plain);
+        const auto line = parseResultLine(text, "");
+        ASSERT_TRUE(line) << text;
+        EXPECT_EQ(bytesPerSecond(t), line->bytesPerSec) << text;
+        EXPECT_EQ(twoDecimals(gigabytesPerSecond(t)), twoDecimals(line->gbPerSec)) << text;
     }
 }
 
 TEST(CycleReport, JsonRecordsParseBackToTheirFigures) {
     for (int test = 0; test < TEST_COUNT; ++test) {
         for (int size = 0; size < SIZE_COUNT; ++size) {
-            const CycleTally t = TALLIES[(test + size) % 7];
+            const CycleTally t =
+                TALLIES[static_cast<std::size_t>(test + size) % std::size(TALLIES)];
             const std::string line = jsonRecord(test, size, test + 1, t);
             const auto fields = parseFlatJson(line);
             ASSERT_TRUE(fields) << line;
@@ -83,9 +84,9 @@ TEST(CycleReport, TheJsonReaderRefusesBrokenObjects) {
 
 TEST(CycleReport, CsvHasAHeaderAndOneColumnPerField) {
     EXPECT_EQ(csvHeader(), "test,size,cycle,bytes,milliseconds,bytes_per_second");
-    EXPECT_EQ(csvRecord(3, 2, 4, tallyOf(10485760000ull, 1000)),
+    EXPECT_EQ(csvRecord(testRow("Mem Copy"), sizeRow(100), 4, tallyOf(10485760000ull, 1000)),
               "Mem Copy,100,4,10485760000,1000,10485760000");
-    EXPECT_EQ(csvRecord(1, 3, 1, tallyOf(10485760000ull, 1001)),
+    EXPECT_EQ(csvRecord(testRow("Zero Memory"), sizeRow(1000), 1, tallyOf(10485760000ull, 1001)),
               "Zero Memory,1000,1,10485760000,1001,10475284715");
 }
 
@@ -111,22 +112,22 @@ TEST(CycleReport, StatsTakeTheMiddleOfTheSortedFigures) {
 }
 
 TEST(CycleReport, SummaryNamesTheSelectionAndItsFigures) {
-    EXPECT_EQ(summaryLine(0, 2, statsOf({6.111, 6.02, 6.2})),
+    EXPECT_EQ(summaryLine(testRow("Fill Memory"), sizeRow(100), statsOf({6.111, 6.02, 6.2})),
               "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 6.02, median 6.11, max 6.20 GB "
               "/ sec.");
     EXPECT_EQ(
-        summaryLine(3, 0, statsOf({12.5})),
+        summaryLine(testRow("Mem Copy"), sizeRow(1), statsOf({12.5})),
         "Summary: Mem Copy on 1 Mega Byte, 1 cycle: min 12.50, median 12.50, max 12.50 GB / sec.");
-    EXPECT_EQ(summaryLine(1, 3, statsOf({})),
+    EXPECT_EQ(summaryLine(testRow("Zero Memory"), sizeRow(1000), statsOf({})),
               "Summary: Zero Memory on 1000 Mega Byte, no cycle completed");
 }
 
 TEST(CycleReport, MedianTableHasTestsAsRowsAndSizesAsColumns) {
     MedianTable samples = emptyMedianTable();
-    samples[0][0] = {30.0, 31.5, 29.0};
-    samples[0][3] = {9.876};
-    samples[2][1] = {12.0, 14.0};
-    samples[3][2] = {100.25};
+    samples[testRow("Fill Memory")][sizeRow(1)] = {30.0, 31.5, 29.0};
+    samples[testRow("Fill Memory")][sizeRow(1000)] = {9.876};
+    samples[testRow("Copy Memory")][sizeRow(10)] = {12.0, 14.0};
+    samples[testRow("Mem Copy")][sizeRow(100)] = {100.25};
     const std::vector<std::string> expected = {
         "Median GB / sec. over 3 cycles",
         "                1 MB    10 MB   100 MB  1000 MB",

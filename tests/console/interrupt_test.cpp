@@ -7,20 +7,14 @@
 #include <signal.h>
 #endif
 
-#include <chrono>
-#include <thread>
-
 #include "console/interrupt.h"
 #include "engine/measurement_worker.h"
+#include "tests/common/wait.h"
 
 namespace {
 
 // The handler may run on another thread (Windows): give it time, not forever.
-bool interruptArrives() {
-    for (int i = 0; i < 500 && !interruptRequested(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return interruptRequested();
-}
+constexpr std::uint32_t ARRIVAL_TIMEOUT_MS = 5000;
 
 TEST(Interrupt, CtrlCClearsRunFlagAndIsRemembered) {
     clearInterrupt();
@@ -35,7 +29,8 @@ TEST(Interrupt, CtrlCClearsRunFlagAndIsRemembered) {
 #else
     ASSERT_EQ(raise(SIGINT), 0);
 #endif
-    EXPECT_TRUE(interruptArrives());
+    EXPECT_TRUE(waitUntil(ARRIVAL_TIMEOUT_MS, [] { return interruptRequested(); }))
+        << "the interrupt did not arrive within " << ARRIVAL_TIMEOUT_MS << " ms";
     EXPECT_EQ(runFlag.load(), 0);
     clearInterrupt();
 }

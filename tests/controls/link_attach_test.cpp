@@ -78,6 +78,8 @@ struct FitCase {
     bool centreImage;
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
 class LinkFitTest : public LinkTest, public ::testing::WithParamInterface<FitCase> {};
 
 TEST_P(LinkFitTest, SizesTheControlToItsTextKeepingItsAnchor) {

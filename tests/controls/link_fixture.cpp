@@ -2,6 +2,18 @@
 
 #include <cstring>
 
+namespace {
+
+// A window that posts to itself without end would keep a drain going forever.
+constexpr int DRAIN_LIMIT = 10000;
+
+void expectDrained(int handled) {
+    EXPECT_LE(handled, DRAIN_LIMIT)
+        << "the queue did not empty after " << DRAIN_LIMIT << " messages";
+}
+
+}  // namespace
+
 int FakeLinkSystem::shellExecute(const std::string& verb, const std::string& file,
                                  int showCommand) {
     shellVerbs.push_back(verb);
@@ -91,10 +103,12 @@ void LinkTest::pump(DWORD milliseconds) {
     const DWORD start = GetTickCount();
     do {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        int handled = 0;
+        while (handled++ < DRAIN_LIMIT && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
+        expectDrained(handled);
         if (milliseconds > 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     } while (GetTickCount() - start < milliseconds);
 }
@@ -126,12 +140,14 @@ bool LinkTest::moveCursor(POINT point) {
         SetCursorPos(point.x, point.y);
         PostMessageA(dialog.hwnd(), WM_NULL, 0, 0);
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        int handled = 0;
+        while (handled++ < DRAIN_LIMIT && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             const bool probe = msg.hwnd == dialog.hwnd() && msg.message == WM_NULL;
             if (probe && msg.pt.x == point.x && msg.pt.y == point.y) return true;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
+        expectDrained(handled);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     } while (GetTickCount() - start < 2000);
     return false;

@@ -31,7 +31,7 @@ TEST_F(LinkTest, PointerOverTheLabelGivesHoverColourAndUnderline) {
     EXPECT_TRUE(link.hovering);
     EXPECT_EQ(currentFont(link), link.underlineFont.handle());
 
-    ASSERT_TRUE(leave(link));
+    ASSERT_TRUE(leave(link)) << "the label still hovers 2 s after the pointer left";
     EXPECT_EQ(colouring(link).text, link.linkColour);
     EXPECT_EQ(currentFont(link), link.standardFont.handle());
     EXPECT_FALSE(KillTimer(link.hwnd(), LINK_TIMER_ID));  // stopped when the pointer left
@@ -43,6 +43,8 @@ struct UnderlineCase {
     bool hoverUnderlined;
     bool afterUnderlined;
 };
+
+void PrintTo(const UnderlineCase& c, std::ostream* out) { *out << "underline mode " << c.mode; }
 
 class LinkUnderlineTest : public LinkTest, public ::testing::WithParamInterface<UnderlineCase> {};
 
@@ -58,7 +60,7 @@ TEST_P(LinkUnderlineTest, ModeDecidesTheFontThroughAHover) {
     EXPECT_EQ(currentFont(link), expected(c.idleUnderlined));
     hover(link);
     EXPECT_EQ(currentFont(link), expected(c.hoverUnderlined));
-    ASSERT_TRUE(leave(link));
+    ASSERT_TRUE(leave(link)) << "the label still hovers 2 s after the pointer left";
     EXPECT_EQ(currentFont(link), expected(c.afterUnderlined));
 }
 

@@ -54,6 +54,8 @@ struct FailureCase {
     const char* message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class LinkFailureTest : public LinkOpenTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(LinkFailureTest, BeepsOnceAndExplainsTheCode) {
@@ -68,10 +70,10 @@ TEST_P(LinkFailureTest, BeepsOnceAndExplainsTheCode) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, LinkFailureTest,
     ::testing::Values(
-        FailureCase{"Sharing", 26, "A sharing violation occurred. "},
-        FailureCase{"Unlisted", 4, "Unknown Error (4) occurred."},
-        FailureCase{"Negative", -5, "Unknown Error (-5) occurred."},
-        FailureCase{"NoAssociation", 31,
+        FailureCase{"CodeIs26SharingViolation", 26, "A sharing violation occurred. "},
+        FailureCase{"CodeIs4Unlisted", 4, "Unknown Error (4) occurred."},
+        FailureCase{"CodeIsMinus5Negative", -5, "Unknown Error (-5) occurred."},
+        FailureCase{"CodeIs31NoAssociation", 31,
                     "There is no application associated\nwith the given filename extension."}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -89,6 +91,8 @@ struct FallbackCase {
     const char* handler;
     const char* command;
 };
+
+void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.name; }
 
 class LinkFallbackTest : public LinkOpenTest, public ::testing::WithParamInterface<FallbackCase> {};
 
@@ -133,6 +137,8 @@ struct MissingCase {
     bool commandKnown;
     bool commandReadable;
 };
+
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.name; }
 
 class LinkMissingKeyTest : public LinkOpenTest,
                            public ::testing::WithParamInterface<MissingCase> {};

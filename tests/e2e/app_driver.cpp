@@ -1,5 +1,7 @@
 #include "tests/e2e/app_driver.h"
 
+#include "tests/common/windows_wait.h"
+
 namespace {
 
 // Long enough for a busy machine, short enough that a hung UI fails the test.
@@ -18,58 +20,7 @@ std::string windowsPath(const std::string& path) {
     return out;
 }
 
-struct WindowSearch {
-    DWORD processId;
-    const std::string* title;
-    HWND found;
-};
-
-BOOL CALLBACK matchMainWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search->processId || !IsWindowVisible(window)) {
-        return TRUE;
-    }
-    char title[256] = {};
-    GetWindowTextA(window, title, sizeof title);
-    if (*search->title != title) {
-        return TRUE;
-    }
-    search->found = window;
-    return FALSE;
-}
-
-struct CaptionSearch {
-    const std::wstring* caption;
-    HWND found;
-};
-
-BOOL CALLBACK matchCaption(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<CaptionSearch*>(param);
-    wchar_t caption[256] = {};
-    GetWindowTextW(window, caption, 256);
-    if (*search->caption != caption) {
-        return TRUE;
-    }
-    search->found = window;
-    return FALSE;
-}
-
 }  // namespace
-
-bool waitUntil(DWORD timeoutMs, const std::function<bool()>& done) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        if (done()) {
-            return true;
-        }
-        if (GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        Sleep(20);
-    }
-}
 
 AppDriver::~AppDriver() {
     if (processInfo.hProcess == nullptr) {
@@ -97,16 +48,12 @@ bool AppDriver::launch(const std::string& exePath, std::string& error) {
     return true;
 }
 
-bool AppDriver::waitForMainWindow(const std::string& title, DWORD timeoutMs) {
-    WindowSearch search{processInfo.dwProcessId, &title, nullptr};
-    const bool found = waitUntil(timeoutMs, [&] {
-        EnumWindows(matchMainWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr || !running();
-    });
-    if (!found || search.found == nullptr) {
+bool AppDriver::waitForMainWindow(DWORD timeoutMs, const std::wstring& title) {
+    const WindowQuery query{title, 0, processInfo.dwProcessId, true};
+    mainHandle = waitForWindow(timeoutMs, query, [this] { return !running(); });
+    if (mainHandle == nullptr) {
         return false;
     }
-    mainHandle = search.found;
     uiThreadId = GetWindowThreadProcessId(mainHandle, nullptr);
     return true;
 }
@@ -123,12 +70,6 @@ LRESULT AppDriver::send(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, boo
 std::string AppDriver::text(HWND window) const {
     char buffer[512] = {};
     GetWindowTextA(window, buffer, sizeof buffer);
-    return buffer;
-}
-
-std::wstring AppDriver::wideText(HWND window) const {
-    wchar_t buffer[512] = {};
-    GetWindowTextW(window, buffer, 512);
     return buffer;
 }
 
@@ -207,12 +148,6 @@ bool AppDriver::postKey(HWND window, WORD key) const {
 
 bool AppDriver::postToMain(UINT msg, WPARAM wParam, LPARAM lParam) const {
     return PostMessageA(mainHandle, msg, wParam, lParam) != 0;
-}
-
-HWND AppDriver::findThreadWindow(const std::wstring& caption) const {
-    CaptionSearch search{&caption, nullptr};
-    EnumThreadWindows(uiThreadId, matchCaption, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 bool AppDriver::running() const {

@@ -5,12 +5,8 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
-
-// Polls `done` every 20 ms until it holds or `timeoutMs` have passed.
-bool waitUntil(DWORD timeoutMs, const std::function<bool()>& done);
 
 class AppDriver {
 public:
@@ -21,8 +17,9 @@ public:
 
     // `exePath` may be a Unix path; it is mapped to Wine's Z: drive.
     bool launch(const std::string& exePath, std::string& error);
-    // The visible top-level window of our process with this exact title.
-    bool waitForMainWindow(const std::string& title, DWORD timeoutMs);
+    // The visible top-level window of our process with this exact title;
+    // false when none came within the time or the process ended first.
+    bool waitForMainWindow(DWORD timeoutMs, const std::wstring& title);
 
     HWND mainWindow() const { return mainHandle; }
     DWORD processId() const { return processInfo.dwProcessId; }
@@ -30,7 +27,6 @@ public:
     HWND item(int id) const;
 
     std::string text(HWND window) const;
-    std::wstring wideText(HWND window) const;
     std::string itemText(int id) const { return text(item(id)); }
     std::vector<std::string> comboItems(int id) const;
     int comboSelection(int id) const;
@@ -47,9 +43,6 @@ public:
     // Key down and up, posted to the window as the keyboard would deliver them.
     bool postKey(HWND window, WORD key) const;
     bool postToMain(UINT msg, WPARAM wParam, LPARAM lParam) const;
-
-    // Top-level windows of the program's UI thread with this caption.
-    HWND findThreadWindow(const std::wstring& caption) const;
 
     bool running() const;
     // Waits for the process to end; `elapsedMs` says how long that took.

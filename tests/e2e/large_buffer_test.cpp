@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalogue.h"
+#include "tests/common/case_name.h"
+#include "tests/common/catalogue_rows.h"
 #include "tests/e2e/process_memory.h"
 #include "tests/e2e/quillory_fixture.h"
 
 namespace {
 
-constexpr int SIZE_100_MB = 2;
-constexpr int SIZE_1000_MB = 3;
-constexpr const char* NO_MEMORY = "Not enough memory for 2 x 1000 Mega Byte";
+constexpr int SIZE_100_MB = sizeRow(100);
+constexpr int SIZE_1000_MB = sizeRow(1000);
 // Touching 1000 MB, then up to ten passes over it, before the first line.
 constexpr DWORD LARGE_LINE_TIMEOUT_MS = 3 * LINE_TIMEOUT_MS;
-
-const char* const TESTS[] = {"Fill Memory", "Zero Memory", "Copy Memory", "Mem Copy"};
 
 enum class Outcome { NoMemory, Measured, Neither };
 
@@ -84,7 +84,8 @@ class LargeBufferKinds : public LargeBufferTest, public testing::WithParamInterf
 
 TEST_P(LargeBufferKinds, SaysSoOrMeasuresThenComesBackTo100MB) {
     const int test = GetParam();
-    const std::string label = std::string(TESTS[test]) + " : ";
+    const char* const text = TEST_KINDS[test].text;
+    const std::string label = testLabelFor(text);
     ProcessMemory memory(app.processId());
     ASSERT_TRUE(memory.opened());
     const auto before = watch.waitForLoop(1, LINE_TIMEOUT_MS);
@@ -99,20 +100,20 @@ TEST_P(LargeBufferKinds, SaysSoOrMeasuresThenComesBackTo100MB) {
     EXPECT_EQ(app.itemText(IDC_TEST_LABEL), label);
 
     if (outcome == Outcome::NoMemory) {
-        std::printf("[ 1000 MB ] %s: not obtained, the line reads \"%s\"\n", TESTS[test],
+        std::printf("[ 1000 MB ] %s: not obtained, the line reads \"%s\"\n", text,
                     watch.current().c_str());
-        EXPECT_EQ(watch.noMemory().front(), NO_MEMORY);
+        EXPECT_EQ(parseNoMemoryLine(watch.noMemory().front()), SIZE_CHOICES[SIZE_1000_MB].text)
+            << watch.noMemory().front();
         // Whatever part was obtained is given back, not held while it waits.
         EXPECT_TRUE(waitUntil(UI_TIMEOUT_MS,
                               [&] {
                                   const auto now = memory.read();
                                   return now && now->workingSet < at100->workingSet;
                               }))
-            << "still " << inMib(memory.read()->workingSet) << " MiB";
+            << "still " << inMib(memory.read().value_or(MemoryReading{}).workingSet) << " MiB";
         EXPECT_TRUE(watch.staysFor(1500)) << watch.history();
     } else {
-        std::printf("[ 1000 MB ] %s: obtained, first line \"%s\"\n", TESTS[test],
-                    watch.current().c_str());
+        std::printf("[ 1000 MB ] %s: obtained, first line \"%s\"\n", text, watch.current().c_str());
         ASSERT_TRUE(watch.waitForLoopAfter(mark, 2, LARGE_LINE_TIMEOUT_MS)) << watch.history();
         EXPECT_EQ(app.itemText(IDC_TEST_LABEL), label);
     }
@@ -137,13 +138,13 @@ TEST_P(LargeBufferKinds, SaysSoOrMeasuresThenComesBackTo100MB) {
 namespace {
 
 std::string kindName(const testing::TestParamInfo<int>& param) {
-    const char* const names[] = {"Fill", "Zero", "Copy", "MemCopy"};
-    return names[param.param];
+    return caseName(std::string(TEST_KINDS[param.param].text) + " on " +
+                    SIZE_CHOICES[SIZE_1000_MB].text);
 }
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LargeBufferKinds, testing::Values(0, 1, 2, 3), kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, LargeBufferKinds, testing::Range(0, TEST_COUNT), kindName);
 
 // Escape in the same breath as the choice: the worker is about to release
 // the 100 MB pair and obtain the new one.
@@ -188,7 +189,7 @@ TEST_F(LargeBufferTest, EscapeWhileObtainingTheBuffersEndsTheProcess) {
 TEST_F(LargeBufferTest, EscapeDuringA1000MBCopyEndsTheProcess) {
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
     std::size_t mark = 0;
-    const Outcome outcome = chooseThousand(2, mark);
+    const Outcome outcome = chooseThousand(firstTestRowWith(Kernel::Copy), mark);
     ASSERT_NE(outcome, Outcome::Neither) << watch.history();
     if (outcome == Outcome::Measured) {
         // The next cycle starts as soon as this line is written.

@@ -3,13 +3,30 @@
 // information dialog from the system menu.
 #include <vector>
 
+#include "engine/catalogue.h"
+#include "tests/common/catalogue_rows.h"
 #include "tests/e2e/quillory_fixture.h"
 
 namespace {
 
-const std::vector<std::string> SIZES = {"1 Mega Byte", "10 Mega Byte", "100 Mega Byte",
-                                        "1000 Mega Byte"};
-const std::vector<std::string> TESTS = {"Fill Memory", "Zero Memory", "Copy Memory", "Mem Copy"};
+// What the lists must offer: the catalogue's rows, in its order.
+std::vector<std::string> sizeTexts() {
+    std::vector<std::string> texts;
+    for (const SizeChoice& size : SIZE_CHOICES) {
+        texts.emplace_back(size.text);
+    }
+    return texts;
+}
+
+std::vector<std::string> testTexts() {
+    std::vector<std::string> texts;
+    for (const TestKind& kind : TEST_KINDS) {
+        texts.emplace_back(kind.text);
+    }
+    return texts;
+}
+
+std::string labelOf(int testRow) { return testLabelFor(TEST_KINDS[testRow].text); }
 
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -19,11 +36,11 @@ bool endsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 TEST_F(QuilloryTest, OpensWithItsDefaultsAndMeasures) {
-    EXPECT_EQ(app.comboItems(IDC_SIZE_COMBO), SIZES);
-    EXPECT_EQ(app.comboSelection(IDC_SIZE_COMBO), 2);
-    EXPECT_EQ(app.comboItems(IDC_TEST_COMBO), TESTS);
-    EXPECT_EQ(app.comboSelection(IDC_TEST_COMBO), 0);
-    EXPECT_EQ(app.itemText(IDC_TEST_LABEL), "Fill Memory : ");
+    EXPECT_EQ(app.comboItems(IDC_SIZE_COMBO), sizeTexts());
+    EXPECT_EQ(app.comboSelection(IDC_SIZE_COMBO), DEFAULT_SIZE_INDEX);
+    EXPECT_EQ(app.comboItems(IDC_TEST_COMBO), testTexts());
+    EXPECT_EQ(app.comboSelection(IDC_TEST_COMBO), DEFAULT_TEST_INDEX);
+    EXPECT_EQ(app.itemText(IDC_TEST_LABEL), labelOf(DEFAULT_TEST_INDEX));
 
     const std::string credit = app.itemText(IDC_CREDIT);
     EXPECT_TRUE(endsWith(credit, "." + e2eConfig().domainEnding)) << credit;
@@ -52,13 +69,16 @@ TEST_F(QuilloryTest, ChangingASelectionRestartsTheCount) {
     struct Step {
         const char* what;
         int size;  // -1: leave as it is
-        int test;
-        const char* label;
+        int test;  // -1: leave as it is
+        int labelled;
     };
+    const int one = sizeRow(1);
+    const int zero = testRow("Zero Memory");
+    const int memCopy = testRow("Mem Copy");
     const Step steps[] = {
-        {"size to 1 MB", 0, -1, "Fill Memory : "},
-        {"test to Zero Memory", -1, 1, "Zero Memory : "},
-        {"test to Mem Copy and size to 1 MB at once", 0, 3, "Mem Copy : "},
+        {"size to 1 MB", one, -1, DEFAULT_TEST_INDEX},
+        {"test to Zero Memory", -1, zero, zero},
+        {"test to Mem Copy and size to 1 MB at once", one, memCopy, memCopy},
     };
 
     ASSERT_TRUE(watch.waitForLoop(2, 2 * LINE_TIMEOUT_MS)) << watch.history();
@@ -74,7 +94,7 @@ TEST_F(QuilloryTest, ChangingASelectionRestartsTheCount) {
         }
 
         ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
-        EXPECT_EQ(app.itemText(IDC_TEST_LABEL), step.label);
+        EXPECT_EQ(app.itemText(IDC_TEST_LABEL), labelOf(step.labelled));
         // A line of the old selection may still show if it was being written
         // as the list changed, but only the next one.
         const std::vector<ResultLine> lines = watch.linesSince(mark);
@@ -83,7 +103,7 @@ TEST_F(QuilloryTest, ChangingASelectionRestartsTheCount) {
             EXPECT_EQ(lines[0].loop, 3) << watch.history();
         }
         ASSERT_TRUE(watch.waitForLoop(2, LINE_TIMEOUT_MS)) << watch.history();
-        EXPECT_EQ(app.itemText(IDC_TEST_LABEL), step.label);
+        EXPECT_EQ(app.itemText(IDC_TEST_LABEL), labelOf(step.labelled));
     }
 }
 
@@ -127,11 +147,10 @@ TEST_F(QuilloryTest, InfoDialogOpensFromTheSystemMenuWhileMeasuringGoesOn) {
     for (const Opening& opening : openings) {
         SCOPED_TRACE(opening.what);
         ASSERT_TRUE(app.postToMain(WM_SYSCOMMAND, opening.command, 0));
-        HWND info = nullptr;
-        ASSERT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] {
-            info = app.findThreadWindow(INFO_CAPTION);
-            return info != nullptr && IsWindowVisible(info);
-        }));
+        const HWND info =
+            waitForWindow(UI_TIMEOUT_MS, WindowQuery{INFO_CAPTION, app.uiThread(), 0, true});
+        ASSERT_NE(info, nullptr) << "no visible information dialog within " << UI_TIMEOUT_MS
+                                 << " ms";
         EXPECT_EQ(GetWindow(info, GW_OWNER), app.mainWindow());
         EXPECT_FALSE(IsWindowEnabled(app.mainWindow())) << "the information dialog is not modal";
         EXPECT_NE(FindWindowExA(info, nullptr, "Static", "Quillory Version 1.0"), nullptr);
@@ -143,7 +162,8 @@ TEST_F(QuilloryTest, InfoDialogOpensFromTheSystemMenuWhileMeasuringGoesOn) {
         } else {
             ASSERT_TRUE(app.click(GetDlgItem(info, IDOK)));
         }
-        EXPECT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return !IsWindow(info); }));
+        EXPECT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return !IsWindow(info); }))
+            << "the information dialog is still open " << UI_TIMEOUT_MS << " ms later";
         EXPECT_TRUE(IsWindowEnabled(app.mainWindow()));
         EXPECT_TRUE(IsWindow(app.mainWindow()));
     }
@@ -158,7 +178,8 @@ TEST_F(QuilloryTest, EnterOnAListOrThePauseBoxKeepsTheDialogOpen) {
         SCOPED_TRACE(id);
         const HWND control = app.item(id);
         ASSERT_TRUE(app.postToMain(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE));
-        ASSERT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return app.focusedWindow() == control; }));
+        ASSERT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return app.focusedWindow() == control; }))
+            << "the focus is on " << app.focusedWindow() << " " << UI_TIMEOUT_MS << " ms later";
         ASSERT_TRUE(app.postKey(control, VK_RETURN));
         const auto after = watch.waitForNextLine(LINE_TIMEOUT_MS);
         ASSERT_TRUE(after) << "dialog open: " << IsWindow(app.mainWindow()) << "\n"

@@ -5,7 +5,7 @@
 void QuilloryTest::SetUp() {
     std::string error;
     ASSERT_TRUE(app.launch(e2eConfig().exePath, error)) << error;
-    ASSERT_TRUE(app.waitForMainWindow(MAIN_TITLE, START_TIMEOUT_MS))
+    ASSERT_TRUE(app.waitForMainWindow(START_TIMEOUT_MS, MAIN_TITLE))
         << "no visible window titled \"" << MAIN_TITLE << "\" within " << START_TIMEOUT_MS
         << " ms; program still running: " << app.running();
 }

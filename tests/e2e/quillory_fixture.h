@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/wait.h"
+#include "tests/common/windows_wait.h"
 #include "tests/e2e/app_driver.h"
 #include "tests/e2e/e2e_config.h"
 #include "tests/e2e/result_watch.h"
@@ -22,7 +24,7 @@ constexpr int IDC_CREDIT = 1005;
 constexpr int IDC_TEST_LABEL = 1006;
 constexpr WPARAM IDM_INFO = 0x0010;
 
-constexpr const char* MAIN_TITLE = "Calvora_x32";
+constexpr const wchar_t* MAIN_TITLE = L"Calvora_x32";
 constexpr const wchar_t* INFO_CAPTION = L"Info \u00FCber Quillory";
 
 // Bounds that only catch hangs; a measuring cycle takes about a second.

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "tests/common/wait.h"
+
 namespace {
 
 constexpr int IDC_RESULT = 1000;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/app_driver.h"
-#include "tests/e2e/result_line.h"
+#include "tests/common/result_line.h"
 
 class ResultWatch {
 public:

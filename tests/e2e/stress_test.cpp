@@ -11,15 +11,34 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalogue.h"
+#include "tests/common/catalogue_rows.h"
 #include "tests/e2e/process_memory.h"
 #include "tests/e2e/quillory_fixture.h"
 
 namespace {
 
-const char* const TESTS[] = {"Fill Memory", "Zero Memory", "Copy Memory", "Mem Copy"};
-constexpr std::uint64_t SIZE_MB[] = {1, 10, 100, 1000};
-constexpr int DEFAULT_SIZE = 2;
-constexpr int LARGEST_SIZE = 3;
+std::uint64_t megabytesOf(int sizeRow) {
+    return static_cast<std::uint64_t>(SIZE_CHOICES[sizeRow].megabytes);
+}
+
+// The sizes whose two buffers the program surely gets, for the final choices.
+std::vector<int> sureSizeRows() {
+    std::vector<int> rows;
+    for (int row = 0; row < SIZE_COUNT; ++row) {
+        if (!mayRunShort(row)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+// A "Not enough memory" line for a size whose buffers may not be had.
+bool shortOfALargeSize(const std::string& text) {
+    const auto size = parseNoMemoryLine(text);
+    const int row = size ? sizeRowOfText(*size) : -1;
+    return row >= 0 && mayRunShort(row);
+}
 
 // Over the figure read with two 1 MB buffers: room for the allocator's
 // bookkeeping and what Wine maps while a gigabyte comes and goes, yet less
@@ -82,25 +101,30 @@ TEST_F(StressTest, RestlessSelectionsAndPause) {
     ASSERT_TRUE(memory && memory->opened()) << "OpenProcess failed, error " << GetLastError();
 
     // The reading must follow the program's buffers, or the bound below says nothing.
+    const int smallest = sizeRow(1);
     ASSERT_TRUE(watch.waitForLoop(2, 2 * LINE_TIMEOUT_MS)) << watch.history();
-    const std::uint64_t at100 = workingSetNow();
+    const std::uint64_t atDefault = workingSetNow();
     std::size_t mark = watch.mark();
-    ASSERT_TRUE(choose(IDC_SIZE_COMBO, 0));
+    ASSERT_TRUE(choose(IDC_SIZE_COMBO, smallest));
     ASSERT_TRUE(watch.waitForLoopAfter(mark, 2, 2 * LINE_TIMEOUT_MS)) << watch.history();
     const std::uint64_t baseline = workingSetNow();
-    std::printf("[ stress ] working set: %.1f MiB with 2 x 100 MB, %.1f MiB with 2 x 1 MB\n",
-                inMib(at100), inMib(baseline));
-    ASSERT_GT(at100, baseline + 180 * MIB) << "the reading does not show the buffers";
-    ASSERT_LT(at100, baseline + 230 * MIB) << "the reading does not show the buffers";
+    std::printf("[ stress ] working set: %.1f MiB with 2 x %s, %.1f MiB with 2 x %s\n",
+                inMib(atDefault), SIZE_CHOICES[DEFAULT_SIZE_INDEX].text, inMib(baseline),
+                SIZE_CHOICES[smallest].text);
+    const std::uint64_t pairsApart =
+        2 * (megabytesOf(DEFAULT_SIZE_INDEX) - megabytesOf(smallest)) * MIB;
+    ASSERT_GT(atDefault, baseline + pairsApart - pairsApart / 10)
+        << "the reading does not show the buffers";
+    ASSERT_LT(atDefault, baseline + pairsApart + MARGIN) << "the reading does not show the buffers";
 
     std::mt19937 random(seed);
     auto pick = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    int size = 0;
-    int test = 0;
+    int size = smallest;
+    int test = DEFAULT_TEST_INDEX;
     bool paused = false;
-    std::uint64_t largestMb = SIZE_MB[DEFAULT_SIZE];
+    std::uint64_t largestMb = megabytesOf(DEFAULT_SIZE_INDEX);
     unsigned sizeChanges = 0;
     unsigned testChanges = 0;
     unsigned pauseToggles = 0;
@@ -122,19 +146,19 @@ TEST_F(StressTest, RestlessSelectionsAndPause) {
                 std::snprintf(action, sizeof action, "%6lu ms: Pause %s",
                               static_cast<unsigned long>(nowMs), paused ? "on" : "off");
             } else if (roll <= 6) {
-                size = (size + pick(1, 3)) % 4;
-                largestMb = std::max(largestMb, SIZE_MB[size]);
+                size = (size + pick(1, SIZE_COUNT - 1)) % SIZE_COUNT;
+                largestMb = std::max(largestMb, megabytesOf(size));
                 ASSERT_TRUE(choose(IDC_SIZE_COMBO, size)) << lastOf(actions, 20);
                 ++sizeChanges;
                 std::snprintf(action, sizeof action, "%6lu ms: size %lu MB",
                               static_cast<unsigned long>(nowMs),
-                              static_cast<unsigned long>(SIZE_MB[size]));
+                              static_cast<unsigned long>(megabytesOf(size)));
             } else {
-                test = (test + pick(1, 3)) % 4;
+                test = (test + pick(1, TEST_COUNT - 1)) % TEST_COUNT;
                 ASSERT_TRUE(choose(IDC_TEST_COMBO, test)) << lastOf(actions, 20);
                 ++testChanges;
                 std::snprintf(action, sizeof action, "%6lu ms: test %s",
-                              static_cast<unsigned long>(nowMs), TESTS[test]);
+                              static_cast<unsigned long>(nowMs), TEST_KINDS[test].text);
             }
             actions.emplace_back(action);
             nextActionMs = nowMs + static_cast<DWORD>(pick(10, 200));
@@ -156,9 +180,12 @@ TEST_F(StressTest, RestlessSelectionsAndPause) {
     // A final choice whose buffers can be had, with Pause off. The worker
     // looks at the lists only after each cycle, so it may still be on this
     // very choice: first it must measure it steadily, two lines in a row ...
-    const int finalTest = pick(0, 3);
-    const int finalSize = pick(0, LARGEST_SIZE - 1);
-    const std::string label = std::string(TESTS[finalTest]) + " : ";
+    const std::vector<int> sure = sureSizeRows();
+    const int sureCount = static_cast<int>(sure.size());
+    const int finalTest = pick(0, TEST_COUNT - 1);
+    const int finalAt = pick(0, sureCount - 1);
+    const int finalSize = sure[finalAt];
+    const std::string label = testLabelFor(TEST_KINDS[finalTest].text);
     if (paused) {
         ASSERT_TRUE(app.click(app.item(IDC_PAUSE)));
         ++pauseToggles;
@@ -171,7 +198,7 @@ TEST_F(StressTest, RestlessSelectionsAndPause) {
     ASSERT_TRUE(steady) << watch.history() << lastOf(actions, 20);
     EXPECT_EQ(app.itemText(IDC_TEST_LABEL), label);
     // Before that: at most the line of a cycle that was being written as the
-    // lists changed, "Pause", or a gigabyte that could not be had.
+    // lists changed, "Pause", or a large pair that could not be had.
     const std::vector<std::string> beforeSteady = watch.textsSince(mark);
     int resultsBefore = 0;
     for (std::size_t at = 0; at < *steady; ++at) {
@@ -179,19 +206,18 @@ TEST_F(StressTest, RestlessSelectionsAndPause) {
         if (parseResultLine(text, e2eConfig().thousandsSeparator)) {
             ++resultsBefore;
         } else {
-            EXPECT_TRUE(text == "Pause" || parseNoMemoryLine(text) == "1000 Mega Byte") << text;
+            EXPECT_TRUE(text == "Pause" || shortOfALargeSize(text)) << text;
         }
     }
     EXPECT_LE(resultsBefore, 1) << watch.history();
 
     // ... then one more size, and the count must start over.
-    const int lastSize = (finalSize + pick(1, LARGEST_SIZE - 1)) % LARGEST_SIZE;
+    const int lastSize = sure[(finalAt + pick(1, sureCount - 1)) % sureCount];
     const int loopBefore = watch.currentLine() ? watch.currentLine()->loop : 0;
     const std::size_t restartMark = watch.mark();
     ASSERT_TRUE(choose(IDC_SIZE_COMBO, lastSize));
-    std::printf("[ stress ] final choice: %s, %lu MB, then %lu MB\n", TESTS[finalTest],
-                static_cast<unsigned long>(SIZE_MB[finalSize]),
-                static_cast<unsigned long>(SIZE_MB[lastSize]));
+    std::printf("[ stress ] final choice: %s, %s, then %s\n", TEST_KINDS[finalTest].text,
+                SIZE_CHOICES[finalSize].text, SIZE_CHOICES[lastSize].text);
     const auto restart = watch.waitForRestart(restartMark, 3 * LINE_TIMEOUT_MS);
     ASSERT_TRUE(restart) << watch.history();
     ASSERT_LE(*restart, 1u) << watch.history();
@@ -221,13 +247,13 @@ TEST_F(StressTest, RestlessSelectionsAndPause) {
         pausedBetween = false;
     }
     for (const std::string& text : watch.noMemory()) {
-        EXPECT_EQ(parseNoMemoryLine(text), "1000 Mega Byte") << "a smaller pair ran short";
+        EXPECT_TRUE(shortOfALargeSize(text)) << "a smaller pair ran short: " << text;
     }
 
     const auto reading = memory->read();
     ASSERT_TRUE(reading);
     const std::uint64_t bound = baseline + 2 * largestMb * MIB + MARGIN;
-    const std::uint64_t settledBound = baseline + 2 * SIZE_MB[lastSize] * MIB + MARGIN;
+    const std::uint64_t settledBound = baseline + 2 * megabytesOf(lastSize) * MIB + MARGIN;
     EXPECT_LE(highest, bound);
     EXPECT_LE(reading->peakWorkingSet, bound);
     EXPECT_LE(settled, settledBound) << "memory did not come back after the stress";

@@ -4,15 +4,19 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "tests/common/case_name.h"
 
 namespace {
 
 struct SizeCase {
+    const char* why;
     int index;
     int megabytes;
     std::uint32_t bufferBytes;
     int passBudget;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.why; }
 
 class SizeTable : public testing::TestWithParam<SizeCase> {};
 
@@ -24,11 +28,17 @@ TEST_P(SizeTable, DerivesLengthAndBudgetFromTheIndex) {
     EXPECT_EQ(passBudgetFor(mb), c.passBudget);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllRowsAndFallbacks, SizeTable,
-    testing::Values(SizeCase{-1, 1, 1048576u, 10000}, SizeCase{0, 1, 1048576u, 10000},
-                    SizeCase{1, 10, 10485760u, 1000}, SizeCase{2, 100, 104857600u, 100},
-                    SizeCase{3, 1000, 1048576000u, 10}, SizeCase{4, 1, 1048576u, 10000}));
+// The rows by position: their order is what the dialog's list shows.
+INSTANTIATE_TEST_SUITE_P(AllRowsAndFallbacks, SizeTable,
+                         testing::Values(SizeCase{"no selection falls back to row zero", -1, 1,
+                                                  1048576u, 10000},
+                                         SizeCase{"row 0 is 1 MB", 0, 1, 1048576u, 10000},
+                                         SizeCase{"row 1 is 10 MB", 1, 10, 10485760u, 1000},
+                                         SizeCase{"row 2 is 100 MB", 2, 100, 104857600u, 100},
+                                         SizeCase{"row 3 is 1000 MB", 3, 1000, 1048576000u, 10},
+                                         SizeCase{"past the end falls back to row zero", SIZE_COUNT,
+                                                  1, 1048576u, 10000}),
+                         NameFromWhy());
 
 TEST(Catalogue, TestIndexesMapToTheirKernelsAndFallBackToFill) {
     EXPECT_EQ(testKindAt(0).kernel, Kernel::Fill);
@@ -36,7 +46,7 @@ TEST(Catalogue, TestIndexesMapToTheirKernelsAndFallBackToFill) {
     EXPECT_EQ(testKindAt(2).kernel, Kernel::Copy);
     EXPECT_EQ(testKindAt(3).kernel, Kernel::Copy);
     EXPECT_EQ(testKindAt(-1).kernel, Kernel::Fill);
-    EXPECT_EQ(testKindAt(4).kernel, Kernel::Fill);
+    EXPECT_EQ(testKindAt(TEST_COUNT).kernel, Kernel::Fill);
 }
 
 TEST(Catalogue, ListsKeepTableOrderNotSortedOrder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/kernels.h"
@@ -46,6 +47,9 @@ TEST_P(KernelSizes, CopyReproducesTheSourceAndLeavesItAlone) {
     EXPECT_TRUE(src.guardsIntact());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, KernelSizes, testing::Values(4u, 64u, 4096u, 1048576u));
+INSTANTIATE_TEST_SUITE_P(Lengths, KernelSizes, testing::Values(4u, 64u, 4096u, 1048576u),
+                         [](const testing::TestParamInfo<std::uint32_t>& param) {
+                             return "Of" + std::to_string(param.param) + "Bytes";
+                         });
 
 }  // namespace

@@ -18,7 +18,7 @@ public:
     int size = DEFAULT_SIZE_INDEX;
     int test = DEFAULT_TEST_INDEX;
     bool pause = false;
-    std::string label = "Fill Memory : ";
+    std::string label = testLabelFor(TEST_KINDS[DEFAULT_TEST_INDEX].text);
     std::vector<std::string> labels;    // every label written
     std::vector<std::string> results;   // every result text written
     std::vector<CycleTally> tallies;    // the tally behind every result line

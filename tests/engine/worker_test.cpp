@@ -4,15 +4,21 @@
 #include <string>
 
 #include "engine/measurement_worker.h"
+#include "tests/common/case_name.h"
+#include "tests/common/catalogue_rows.h"
+#include "tests/common/result_line.h"
 #include "tests/engine/worker_fakes.h"
 
 namespace {
 
 constexpr std::uint32_t MB = 1u << 20;
+constexpr int ONE = sizeRow(1);
+constexpr int TEN = sizeRow(10);
+constexpr int HUNDRED = sizeRow(100);
+constexpr int THOUSAND = sizeRow(1000);
+constexpr Kernel DEFAULT_KERNEL = TEST_KINDS[DEFAULT_TEST_INDEX].kernel;
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
+std::string labelOf(const char* test) { return testLabelFor(TEST_KINDS[testRow(test)].text); }
 
 // One loop run on the fakes; it stops after a number of result lines.
 struct Rig {
@@ -46,6 +52,8 @@ struct CycleCase {
     std::uint32_t elapsedMs;
 };
 
+void PrintTo(const CycleCase& c, std::ostream* out) { *out << c.why; }
+
 class CycleEnd : public testing::TestWithParam<CycleCase> {};
 
 TEST_P(CycleEnd, EndsOnTimeOrBudgetWhicheverComesFirst) {
@@ -64,23 +72,22 @@ TEST_P(CycleEnd, EndsOnTimeOrBudgetWhicheverComesFirst) {
     EXPECT_EQ(tally.elapsedMs, c.elapsedMs);
     EXPECT_EQ(rig.env.obtained, (std::vector<std::uint32_t>{bytes, bytes}));
     EXPECT_EQ(rig.panel.results, (std::vector<std::string>{composeResultLine(tally, 1)}));
-    EXPECT_TRUE(endsWith(rig.panel.results[0], " / measuring loop:1"));
+    EXPECT_EQ(loopOf(rig.panel.results[0]), 1) << rig.panel.results[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CycleEnd,
-                         testing::Values(CycleCase{"by time", 2, 0, 300, 4, 1200},
-                                         CycleCase{"exactly 1000 ms goes on", 2, 0, 250, 5, 1250},
-                                         CycleCase{"by budget", 3, 0, 50, 10, 500},
-                                         CycleCase{"1 MB by time", 0, 0, 1, 1001, 1001},
-                                         CycleCase{"tick wraps", 2, 0xFFFFFF00u, 300, 4, 1200},
-                                         CycleCase{"too fast for the tick", 3, 0, 0, 10, 1}),
-                         [](const testing::TestParamInfo<CycleCase>& p) {
-                             return "case" + std::to_string(p.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CycleEnd,
+    testing::Values(CycleCase{"100 MB ends by time", HUNDRED, 0, 300, 4, 1200},
+                    CycleCase{"100 MB at exactly 1000 ms goes on", HUNDRED, 0, 250, 5, 1250},
+                    CycleCase{"1000 MB ends by budget", THOUSAND, 0, 50, 10, 500},
+                    CycleCase{"1 MB ends by time", ONE, 0, 1, 1001, 1001},
+                    CycleCase{"100 MB while the tick wraps", HUNDRED, 0xFFFFFF00u, 300, 4, 1200},
+                    CycleCase{"1000 MB too fast for the tick", THOUSAND, 0, 0, 10, 1}),
+    NameFromWhy());
 
 TEST(Worker, ZeroElapsedTimeStillGivesAFiniteFigure) {
     Rig rig;
-    rig.panel.size = 3;
+    rig.panel.size = THOUSAND;
     rig.env.msPerPass = 0;
     rig.runUntilLines(1);
     EXPECT_EQ(rig.panel.results[0], composeResultLine(CycleTally{0, 0, 10ull * 1000 * MB, 1}, 1));
@@ -92,7 +99,7 @@ TEST(Worker, CyclesCountUpOnTheSameBuffers) {
     rig.runUntilLines(3);
     ASSERT_EQ(rig.panel.results.size(), 3u);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(endsWith(rig.panel.results[i], "loop:" + std::to_string(i + 1)));
+        EXPECT_EQ(loopOf(rig.panel.results[i]), i + 1) << rig.panel.results[i];
     EXPECT_EQ(rig.env.obtained.size(), 2u);
     EXPECT_EQ(rig.env.releases, 2);
     EXPECT_TRUE(rig.panel.labels.empty());
@@ -106,6 +113,8 @@ struct ChangeCase {
     Kernel newKernel;
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.why; }
+
 class SelectionChange : public testing::TestWithParam<ChangeCase> {};
 
 // 10 MB at 300 ms a pass: four passes a cycle. The change comes during the
@@ -113,7 +122,7 @@ class SelectionChange : public testing::TestWithParam<ChangeCase> {};
 TEST_P(SelectionChange, DropsTheCycleAndStartsOverOnNewBuffers) {
     const ChangeCase c = GetParam();
     Rig rig;
-    rig.panel.size = 1;
+    rig.panel.size = TEN;
     rig.env.msPerPass = 300;
     rig.env.afterPass = [&] {
         if (rig.env.passes.size() == 6) {
@@ -126,13 +135,13 @@ TEST_P(SelectionChange, DropsTheCycleAndStartsOverOnNewBuffers) {
     const std::uint32_t oldBytes = 10 * MB;
     const std::uint32_t newBytes = bufferBytesFor(sizeChoiceAt(c.newSize).megabytes);
     ASSERT_EQ(rig.panel.results.size(), 2u);
-    EXPECT_TRUE(endsWith(rig.panel.results[0], "loop:1"));
-    EXPECT_TRUE(endsWith(rig.panel.results[1], "loop:1"));
+    EXPECT_EQ(loopOf(rig.panel.results[0]), 1) << rig.panel.results[0];
+    EXPECT_EQ(loopOf(rig.panel.results[1]), 1) << rig.panel.results[1];
     EXPECT_EQ(rig.panel.labels, c.labels);
     EXPECT_EQ(rig.env.obtained,
               (std::vector<std::uint32_t>{oldBytes, oldBytes, newBytes, newBytes}));
     for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(rig.env.passes[i].kernel, Kernel::Fill) << i;
+        EXPECT_EQ(rig.env.passes[i].kernel, DEFAULT_KERNEL) << i;
         EXPECT_EQ(rig.env.passes[i].bytes, oldBytes) << i;
     }
     for (std::size_t i = 8; i < rig.env.passes.size(); ++i) {
@@ -141,13 +150,20 @@ TEST_P(SelectionChange, DropsTheCycleAndStartsOverOnNewBuffers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SelectionChange,
-                         testing::Values(ChangeCase{"test", 1, 1, {"Zero Memory : "}, Kernel::Zero},
-                                         ChangeCase{"size", 0, 0, {}, Kernel::Fill},
-                                         ChangeCase{"both", 0, 3, {"Mem Copy : "}, Kernel::Copy}),
-                         [](const testing::TestParamInfo<ChangeCase>& p) {
-                             return std::string(p.param.why);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectionChange,
+    testing::Values(ChangeCase{"test to Zero Memory",
+                               TEN,
+                               testRow("Zero Memory"),
+                               {labelOf("Zero Memory")},
+                               Kernel::Zero},
+                    ChangeCase{"size to 1 MB", ONE, DEFAULT_TEST_INDEX, {}, DEFAULT_KERNEL},
+                    ChangeCase{"both to Mem Copy on 1 MB",
+                               ONE,
+                               testRow("Mem Copy"),
+                               {labelOf("Mem Copy")},
+                               Kernel::Copy}),
+    NameFromWhy());
 
 TEST(Worker, PauseShowsPauseOnceASecondAndTheCountGoesOn) {
     Rig rig;
@@ -159,10 +175,10 @@ TEST(Worker, PauseShowsPauseOnceASecondAndTheCountGoesOn) {
     rig.runUntilLines(2);
 
     ASSERT_EQ(rig.panel.results.size(), 5u);
-    EXPECT_TRUE(endsWith(rig.panel.results[0], "loop:1"));
+    EXPECT_EQ(loopOf(rig.panel.results[0]), 1) << rig.panel.results[0];
     EXPECT_EQ(rig.panel.results[1], "Pause");
     EXPECT_EQ(rig.panel.results[3], "Pause");
-    EXPECT_TRUE(endsWith(rig.panel.results[4], "loop:2"));
+    EXPECT_EQ(loopOf(rig.panel.results[4]), 2) << rig.panel.results[4];
     EXPECT_EQ(std::count(rig.env.sleeps.begin(), rig.env.sleeps.end(), 1000u), 3);
     EXPECT_EQ(rig.env.obtained.size(), 2u);
 }
@@ -195,12 +211,14 @@ struct FailCase {
     std::vector<std::string> labels;
 };
 
+void PrintTo(const FailCase& c, std::ostream* out) { *out << c.why; }
+
 class NoMemory : public testing::TestWithParam<FailCase> {};
 
 TEST_P(NoMemory, SaysSoHoldsNothingAndRecoversOnANewSelection) {
     const FailCase c = GetParam();
     Rig rig;
-    rig.panel.size = 3;
+    rig.panel.size = THOUSAND;
     int bigObtains = 0;
     rig.env.refuse = [&](std::uint32_t bytes) {
         return bytes == 1000 * MB && ++bigObtains == c.failingObtain;
@@ -221,21 +239,25 @@ TEST_P(NoMemory, SaysSoHoldsNothingAndRecoversOnANewSelection) {
     ASSERT_EQ(rig.panel.results.size(), 2u);
     EXPECT_EQ(rig.panel.results[0], "Not enough memory for 2 x 1000 Mega Byte");
     EXPECT_TRUE(heldNothing);
-    EXPECT_EQ(rig.panel.failedSizes, (std::vector<int>{3}));
+    EXPECT_EQ(rig.panel.failedSizes, (std::vector<int>{THOUSAND}));
     EXPECT_EQ(rig.panel.labels, c.labels);
-    EXPECT_TRUE(endsWith(rig.panel.results[1], "loop:1"));
+    EXPECT_EQ(loopOf(rig.panel.results[1]), 1) << rig.panel.results[1];
     const std::uint32_t newBytes = bufferBytesFor(sizeChoiceAt(c.newSize).megabytes);
     EXPECT_EQ(rig.env.obtained.back(), newBytes);
     EXPECT_EQ(rig.env.passes.back().bytes, newBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NoMemory,
-                         testing::Values(FailCase{"destination_size", 1, 2, 0, {}},
-                                         FailCase{"source_size", 2, 2, 0, {}},
-                                         FailCase{"source_test", 2, 3, 1, {"Zero Memory : "}}),
-                         [](const testing::TestParamInfo<FailCase>& p) {
-                             return std::string(p.param.why);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoMemory,
+    testing::Values(
+        FailCase{"destination refused, then 100 MB", 1, HUNDRED, DEFAULT_TEST_INDEX, {}},
+        FailCase{"source refused, then 100 MB", 2, HUNDRED, DEFAULT_TEST_INDEX, {}},
+        FailCase{"source refused, then Zero Memory",
+                 2,
+                 THOUSAND,
+                 testRow("Zero Memory"),
+                 {labelOf("Zero Memory")}}),
+    NameFromWhy());
 
 TEST(Worker, StopWhileWaitingForMemoryEndsTheLoop) {
     Rig rig;

@@ -3,18 +3,25 @@
 
 #include <atomic>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/common/counting_environment.h"
 #include "engine/measurement_worker.h"
+#include "tests/common/catalogue_rows.h"
+#include "tests/common/counting_environment.h"
+#include "tests/common/result_line.h"
 
 namespace {
 
+constexpr int ONE = sizeRow(1);
+constexpr int TEN = sizeRow(10);
+constexpr int HUNDRED = sizeRow(100);
+constexpr int COPY = firstTestRowWith(Kernel::Copy);
+constexpr int FILL = testRow("Fill Memory");
+
 class ThreadPanel : public BenchPanel {
 public:
-    int sizeIndex() override { return 0; }  // 1 MB: cycles end by time
+    int sizeIndex() override { return ONE; }  // cycles end by time
     int testIndex() override { return test; }
     std::string testText() override { return TEST_KINDS[test].text; }
     void setTestLabel(const std::string&) override {}
@@ -25,7 +32,7 @@ public:
     }
     bool pauseChecked() override { return false; }
 
-    int test = 2;
+    int test = COPY;
     std::size_t stopAfter = 2;
     std::mutex mutex;
     std::vector<std::string> lines;
@@ -34,22 +41,20 @@ public:
 TEST(WorkerThread, MeasuresOnItsOwnThreadAndEndsWhenAsked) {
     ThreadPanel panel;
     ASSERT_TRUE(startWorker(panel));
-    ASSERT_TRUE(waitForWorkerEnd(20000));  // two cycles of about a second
+    ASSERT_TRUE(waitForWorkerEnd(20000)) << "two cycles of about a second took over 20 s";
 
     std::lock_guard<std::mutex> lock(panel.mutex);
     ASSERT_EQ(panel.lines.size(), 2u);
-    const std::regex line(
-        R"(\d+\.\d\d GB / sec\. \([0-9,.' ]+ Byte / sec\. \)  / measuring loop:(\d))");
     for (std::size_t i = 0; i < panel.lines.size(); ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(panel.lines[i], m, line)) << panel.lines[i];
-        EXPECT_EQ(m[1], std::to_string(i + 1));
+        const auto line = parseResultLineOfAnyLocale(panel.lines[i]);
+        ASSERT_TRUE(line) << panel.lines[i];
+        EXPECT_EQ(line->loop, static_cast<int>(i + 1));
     }
 }
 
 TEST(WorkerThread, TheThreadProcedureEndsWithItsExitCode) {
     ThreadPanel panel;
-    panel.test = 0;
+    panel.test = FILL;
     panel.stopAfter = 1;
     runFlag = 1;
     // The path startWorker's thread takes: counted as running until it returns.
@@ -71,17 +76,17 @@ public:
     void setResultText(const std::string& text) override {
         lines.push_back(text);
         switch (lines.size()) {
-        case 1: size = 1; break;            // 1 MB -> 10 MB
-        case 2: size = 2; break;            // -> 100 MB, refused below
-        case 3: size = 0, test = 0; break;  // "Not enough memory": 1 MB fill
+        case 1: size = TEN; break;               // 1 MB -> 10 MB
+        case 2: size = HUNDRED; break;           // -> 100 MB, refused below
+        case 3: size = ONE, test = FILL; break;  // "Not enough memory": 1 MB fill
         case 4: pause = true; break;
         default: stopWorker(); break;  // "Pause"
         }
     }
     bool pauseChecked() override { return pause; }
 
-    std::atomic<int> size{0};
-    std::atomic<int> test{2};
+    std::atomic<int> size{ONE};
+    std::atomic<int> test{COPY};
     std::atomic<bool> pause{false};
     std::vector<std::string> lines;  // the worker's alone until it has ended
 };
@@ -94,7 +99,7 @@ TEST(WorkerThread, GivesBackEveryBufferOfRealMemoryWhateverTheUserDid) {
     };
     TouringPanel panel;
     ASSERT_TRUE(startWorker(panel, machine));
-    ASSERT_TRUE(waitForWorkerEnd(30000));
+    ASSERT_TRUE(waitForWorkerEnd(30000)) << "the tour did not end within 30 s";
 
     ASSERT_EQ(panel.lines.size(), 5u);
     EXPECT_EQ(panel.lines[2], "Not enough memory for 2 x 100 Mega Byte");

@@ -6,7 +6,6 @@
 
 #include "tests/winui/test_resource.h"
 #include "winui/dialog.h"
-#include "tests/winui/winui_fixture.h"
 
 namespace {
 
