@@ -7,6 +7,7 @@
 
 #include "res/resource.h"
 #include "tests/common/result_line.h"
+#include "tests/common/tool_info.h"
 
 namespace {
 
@@ -82,13 +83,9 @@ std::string toolTipText(DWORD thread, HWND toolOwner, UINT toolId) {
     std::vector<HWND> tips;
     EnumThreadWindows(thread, collectToolTips, reinterpret_cast<LPARAM>(&tips));
     for (HWND tip : tips) {
-        char text[512] = {};
-        TOOLINFOA info{};
-        info.cbSize = TTTOOLINFOA_V2_SIZE;
-        info.hwnd = toolOwner;
-        info.uId = toolId;
-        info.lpszText = text;
-        if (SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info))) return text;
+        std::string text;
+        RECT rect{};
+        if (readTool(tip, toolOwner, toolId, text, rect)) return text;
     }
     return "<no tool>";
 }
