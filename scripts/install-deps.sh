@@ -4,8 +4,9 @@
 set -euo pipefail
 
 # clang and its runtimes build the sanitizer and fuzzer presets; llvm brings
-# llvm-symbolizer, which gives their reports file and line.
-packages=(cmake g++ make ninja-build googletest libbenchmark-dev
+# llvm-symbolizer, which gives their reports file and line. hwloc gives the
+# native build the machine's cores and binds threads (Windows asks Win32).
+packages=(cmake g++ make ninja-build pkg-config libhwloc-dev googletest libbenchmark-dev
           g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-utils
           imagemagick locales clang libclang-rt-14-dev llvm)
 locales=(en_US.UTF-8 de_DE.UTF-8 de_CH.UTF-8 hi_IN.UTF-8 fr_FR.UTF-8)
