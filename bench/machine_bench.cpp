@@ -40,7 +40,7 @@ double median(std::vector<double> v) {
 
 // Measures one test at one size on one team of CPUs and prints a block.
 void compare(const Options& opt, const std::vector<int>& cpus, std::size_t bytes, PassOp op,
-             bool everyKernel) {
+             bool everyKernel, std::uint64_t cacheBytes) {
     std::atomic<bool> stop{false};
     Team team(systemTeamMachine(), stop);
     ReferenceTeam refs(cpus, bytes);
@@ -49,7 +49,7 @@ void compare(const Options& opt, const std::vector<int>& cpus, std::size_t bytes
         return;
     }
     const CpuFeatures features = machineFeatures();
-    TeamTrial trial(team, op, bytes);
+    TeamTrial trial(team, op, bytes, cacheBytes);
     const PassKernel* chosen = chooseFastest(offeredKernels(features), trial);
     TeamCycleRule rule;
     rule.cycleNs = static_cast<std::uint64_t>(opt.cycleMs) * 1000000;
@@ -121,12 +121,13 @@ int main(int argc, char** argv) {
         opt.rounds, one[0]);
     for (int mib : opt.sizes)
         for (PassOp op : {PassOp::Fill, PassOp::Copy})
-            compare(opt, one, static_cast<std::size_t>(mib) * MIB, op, true);
+            compare(opt, one, static_cast<std::size_t>(mib) * MIB, op, true, topology.l3Bytes);
     if (opt.teamMib > 0) {
         const std::vector<int> all = placeTeam(topology, allThreadsCount(topology));
         std::printf("all %zu threads, %d MiB each:\n", all.size(), opt.teamMib);
         for (PassOp op : {PassOp::Fill, PassOp::Copy})
-            compare(opt, all, static_cast<std::size_t>(opt.teamMib) * MIB, op, false);
+            compare(opt, all, static_cast<std::size_t>(opt.teamMib) * MIB, op, false,
+                    topology.l3Bytes);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/address_fit.h"
 
 #include "engine/buffer_size.h"
+#include "engine/platform/pages.h"
 
 namespace {
 
@@ -42,4 +43,8 @@ AddressFit fitBuffers(int threads, std::uint64_t bytes,
     }
     fit.largestBytes = low * PAGE_BYTES;
     return fit;
+}
+
+AddressFit fitInThisProcess(int threads, std::uint64_t bytes) {
+    return fitBuffers(threads, bytes, freeAddressRegions(), addressGranule());
 }

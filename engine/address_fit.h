@@ -16,3 +16,7 @@ struct AddressFit {
 // buffer takes its own stretch, rounded up to `granule` bytes.
 AddressFit fitBuffers(int threads, std::uint64_t bytes,
                       const std::vector<std::uint64_t>& freeRegions, std::uint64_t granule);
+
+// The same question about this process's address space as it is now. A
+// 64-bit process always has the room; its limit is memory, found on obtaining.
+AddressFit fitInThisProcess(int threads, std::uint64_t bytes);

@@ -1,29 +1,35 @@
 #include "engine/kernel_choice.h"
 
+#include <algorithm>
+
 #include "engine/buffer_size.h"
 
 const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates,
                                 KernelTrial& trial, int rounds) {
-    std::vector<double> best(candidates.size(), 0.0);
+    std::vector<std::vector<double>> rates(candidates.size());
     for (int round = 0; round < rounds; ++round)
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const double rate = trial.rate(*candidates[i]);
-            if (rate > best[i]) best[i] = rate;
-        }
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            rates[i].push_back(trial.rate(*candidates[i]));
     const PassKernel* chosen = nullptr;
     double chosenRate = 0.0;
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (best[i] > chosenRate) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        std::vector<double>& r = rates[i];
+        if (r.empty()) continue;
+        std::sort(r.begin(), r.end());
+        const double median = r[r.size() / 2];
+        if (median > chosenRate) {
             chosen = candidates[i];
-            chosenRate = best[i];
+            chosenRate = median;
         }
+    }
     return chosen;
 }
 
-TeamTrial::TeamTrial(Team& team, PassOp testOp, std::size_t bufferBytes)
+TeamTrial::TeamTrial(Team& team, PassOp testOp, std::size_t bufferBytes, std::uint64_t cacheBytes)
     : members(team), op(testOp) {
     rule.cycleNs = TRIAL_CYCLE_NS;
-    rule.bytes = bufferBytes < TRIAL_MAX_BYTES ? bufferBytes : TRIAL_MAX_BYTES;
+    const std::uint64_t enough = std::max<std::uint64_t>(TRIAL_MIN_BYTES, 2 * cacheBytes);
+    rule.bytes = bufferBytes < enough ? bufferBytes : static_cast<std::size_t>(enough);
     rule.passBudget = passBudgetForBytes(rule.bytes);
 }
 

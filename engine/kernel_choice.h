@@ -1,7 +1,7 @@
 // "auto": the fastest kernel this machine has for a test at a size, found
 // by a short trial before the timed cycles. Each candidate is measured in
-// turn, A B C A B C, and keeps its best round, so a neighbour's burst on a
-// shared machine does not decide the choice.
+// turn, A B C A B C, and keeps the median of its rounds, so neither a
+// neighbour's burst nor a lucky moment on a shared machine decides.
 #pragma once
 
 #include <cstddef>
@@ -19,22 +19,23 @@ public:
     virtual double rate(const PassKernel& kernel) = 0;
 };
 
-constexpr int TRIAL_ROUNDS = 2;
+constexpr int TRIAL_ROUNDS = 3;
 
-// The candidate with the best round; of equals, the earlier. nullptr when
+// The candidate with the best median; of equals, the earlier. nullptr when
 // there is none or nothing could be measured.
 const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates,
                                 KernelTrial& trial, int rounds = TRIAL_ROUNDS);
 
 // The trial on a started team: one short cycle per measurement, the team's
-// figure as the rate, over at most TRIAL_MAX_BYTES of each buffer (beyond
-// every cache, so main-memory sizes need not be passed over whole).
+// figure as the rate. Main-memory sizes are tried on a part of each buffer
+// still well beyond the last cache (`cacheBytes`, 0 when unknown), so that
+// a trial at 1000 MB takes as long as one at 100 MB.
 class TeamTrial : public KernelTrial {
 public:
-    static constexpr std::size_t TRIAL_MAX_BYTES = std::size_t{256} << 20;
-    static constexpr std::uint64_t TRIAL_CYCLE_NS = 20000000;
+    static constexpr std::size_t TRIAL_MIN_BYTES = std::size_t{64} << 20;
+    static constexpr std::uint64_t TRIAL_CYCLE_NS = 50000000;
 
-    TeamTrial(Team& team, PassOp op, std::size_t bufferBytes);
+    TeamTrial(Team& team, PassOp op, std::size_t bufferBytes, std::uint64_t cacheBytes);
     double rate(const PassKernel& kernel) override;
 
 private:

@@ -58,4 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
                 65536}),
     [](const testing::TestParamInfo<FitCase>& p) { return "case" + std::to_string(p.index); });
 
+TEST(AddressFit, ThisProcessHasRoomForASmallTeamAndSaysWhatFitsOfALargeOne) {
+    EXPECT_TRUE(fitInThisProcess(1, 4 * KIB).fits);
+    EXPECT_TRUE(fitInThisProcess(4, 16 * MIB).fits);
+    const AddressFit large = fitInThisProcess(16, GIB);
+    if (sizeof(void*) == 4) {
+        // 32 GB of buffers in at most 4 GB of addresses.
+        EXPECT_FALSE(large.fits);
+        EXPECT_GT(large.largestBytes, 0u);
+        EXPECT_LT(large.largestBytes, 256 * MIB);
+        EXPECT_TRUE(fitInThisProcess(16, large.largestBytes).fits);
+        EXPECT_LT(large.mostThreads, 2);
+    } else {
+        EXPECT_TRUE(large.fits);
+    }
+}
+
 }  // namespace

@@ -27,19 +27,20 @@ std::string nameOf(const PassKernel* kernel) { return kernel ? kernel->name : "(
 
 const CpuFeatures ALL = FEATURE_SSE2 | FEATURE_AVX2 | FEATURE_AVX512 | FEATURE_PREFETCHW;
 
-TEST(KernelChoice, TakesTheBestRoundOfEachAndInterleavesTheRounds) {
+TEST(KernelChoice, TakesTheMedianRoundOfEachAndInterleavesTheRounds) {
     ScriptedTrial trial;
-    trial.rates = {{"words", {5, 5}}, {"libc", {6, 6}}, {"avx2", {2, 9}}};
+    trial.rates = {{"words", {5, 5, 5}}, {"libc", {6, 30, 6}}, {"avx2", {2, 9, 9}}};
     std::vector<const PassKernel*> candidates;
     for (const char* name : {"words", "libc", "avx2"}) {
         const PassKernel* k = nullptr;
         ASSERT_EQ(findKernel(name, ALL, k), KernelLookup::Found);
         candidates.push_back(k);
     }
-    // avx2's first round met a busy neighbour; its second counts.
+    // avx2's first round met a busy neighbour, libc's second a lucky moment:
+    // neither decides.
     EXPECT_EQ(nameOf(chooseFastest(candidates, trial)), "avx2");
-    EXPECT_EQ(trial.asked,
-              (std::vector<std::string>{"words", "libc", "avx2", "words", "libc", "avx2"}));
+    EXPECT_EQ(trial.asked, (std::vector<std::string>{"words", "libc", "avx2", "words", "libc",
+                                                     "avx2", "words", "libc", "avx2"}));
 }
 
 TEST(KernelChoice, ChoosesOnlyAmongWhatTheMachineOffers) {
@@ -56,7 +57,7 @@ TEST(KernelChoice, ChoosesOnlyAmongWhatTheMachineOffers) {
 
 TEST(KernelChoice, OfEqualsTheEarlierAndOfNothingMeasuredNone) {
     ScriptedTrial trial;
-    trial.rates = {{"words", {7, 7}}, {"libc", {7, 7}}};
+    trial.rates = {{"words", {7, 7, 7}}, {"libc", {7, 7, 7}}};
     EXPECT_EQ(nameOf(chooseFastest(offeredKernels(FEATURE_NONE), trial)), "words");
     ScriptedTrial stopped;
     EXPECT_EQ(chooseFastest(offeredKernels(ALL), stopped), nullptr);
@@ -73,7 +74,7 @@ TEST(KernelChoice, ATeamTrialTimesEachKernelOnTheTeamsClock) {
     withinSeconds(30, [&] {
         Team team(machine, stop);
         ASSERT_EQ(team.start(TeamPlan{1u << 20, {0, 1}}), TeamStart::Ready);
-        TeamTrial trial(team, PassOp::Copy, 1u << 20);
+        TeamTrial trial(team, PassOp::Copy, 1u << 20, 0);
         std::vector<const PassKernel*> candidates;
         for (const char* name : {"words", "libc", "sse2", "avx2-prefetch"}) {
             const PassKernel* k = nullptr;
@@ -88,22 +89,47 @@ TEST(KernelChoice, ATeamTrialTimesEachKernelOnTheTeamsClock) {
     std::vector<std::string> turns;
     for (const auto& p : passes)
         if (turns.empty() || turns.back() != p.kernel) turns.push_back(p.kernel);
-    EXPECT_EQ(turns, (std::vector<std::string>{"words", "libc", "sse2", "avx2-prefetch", "words",
-                                               "libc", "sse2", "avx2-prefetch"}));
+    const std::vector<std::string> round = {"words", "libc", "sse2", "avx2-prefetch"};
+    std::vector<std::string> rounds;
+    for (int r = 0; r < TRIAL_ROUNDS; ++r) rounds.insert(rounds.end(), round.begin(), round.end());
+    EXPECT_EQ(turns, rounds);
     EXPECT_EQ(machine.counting.counts().liveBlocks, 0u);
 }
 
-TEST(KernelChoice, ATeamTrialNeverPassesBeyondTheTeamsBuffers) {
+struct TrialLengthCase {
+    std::size_t bufferBytes;
+    std::uint64_t cacheBytes;
+    std::size_t passBytes;
+};
+
+class TrialLengths : public testing::TestWithParam<TrialLengthCase> {};
+
+TEST_P(TrialLengths, MainMemorySizesAreTriedOnAPartBeyondTheCaches) {
+    const TrialLengthCase c = GetParam();
     FakeTeamMachine machine;
+    machine.passNs = 10000000;
     std::atomic<bool> stop{false};
     withinSeconds(30, [&] {
         Team team(machine, stop);
-        ASSERT_EQ(team.start(TeamPlan{4096, {-1}}), TeamStart::Ready);
-        // Told of a larger size than the team holds, it keeps to what is there.
-        TeamTrial trial(team, PassOp::Fill, std::size_t{1} << 31);
+        ASSERT_EQ(team.start(TeamPlan{c.bufferBytes, {-1}}), TeamStart::Ready);
+        TeamTrial trial(team, PassOp::Fill, c.bufferBytes, c.cacheBytes);
         EXPECT_GT(trial.rate(allKernels().front()), 0.0);
     });
-    for (const auto& p : machine.takePasses()) EXPECT_EQ(p.bytes, 4096u);
+    const std::vector<FakeTeamMachine::Pass> passes = machine.takePasses();
+    ASSERT_FALSE(passes.empty());
+    for (const auto& p : passes) EXPECT_EQ(p.bytes, c.passBytes);
 }
+
+constexpr std::size_t MIB = std::size_t{1} << 20;
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrialLengths,
+                         testing::Values(TrialLengthCase{MIB, 36 * MIB, MIB},
+                                         TrialLengthCase{100 * MIB, 36 * MIB, 72 * MIB},
+                                         TrialLengthCase{1000 * MIB, 36 * MIB, 72 * MIB},
+                                         TrialLengthCase{1000 * MIB, 0, 64 * MIB},
+                                         TrialLengthCase{1000 * MIB, 256 * MIB, 512 * MIB}),
+                         [](const testing::TestParamInfo<TrialLengthCase>& p) {
+                             return "case" + std::to_string(p.index);
+                         });
 
 }  // namespace

@@ -21,6 +21,16 @@
 #include "engine/team_machine.h"
 #include "tests/common/counting_environment.h"
 
+// Blocks that stand for buffers of any size: the fake passes never touch them.
+class TokenBlocks : public WorkerEnvironment {
+public:
+    std::uint32_t tick() override { return 0; }
+    void sleep(std::uint32_t) override {}
+    void* obtain(std::uint32_t) override { return new char[16]; }
+    void release(void* block) override { delete[] static_cast<char*>(block); }
+    void runPass(Kernel, void*, const void*, std::uint32_t) override {}
+};
+
 class FakeTeamMachine : public TeamMachine {
 public:
     struct Pass {
@@ -31,7 +41,8 @@ public:
         void* dest;
     };
 
-    CountingEnvironment counting{systemEnvironment()};
+    TokenBlocks blocks;
+    CountingEnvironment counting{blocks};
     std::atomic<std::uint64_t> now{5000};
     std::atomic<std::uint64_t> passNs{1000000};
     std::map<std::string, std::uint64_t> kernelNs;  // cost by kernel name, else passNs
