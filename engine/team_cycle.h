@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/cycle_tally.h"
+
 struct ThreadRun {
     int cpu = -1;  // where it ran, -1 when not bound
     std::int64_t passes = 0;
@@ -40,4 +42,14 @@ inline void totalTeamCycle(TeamCycle& cycle) {
         cycle.totalBytes += run.bytes;
         if (run.endNs > cycle.elapsedNs) cycle.elapsedNs = run.endNs;
     }
+}
+
+// The whole as the dialog's result line reads a cycle: bytes over
+// milliseconds, rounded, at least one.
+inline CycleTally tallyOf(const TeamCycle& cycle) {
+    CycleTally tally;
+    tally.totalBytes = cycle.totalBytes;
+    const std::uint64_t ms = (cycle.elapsedNs + 500000) / 1000000;
+    tally.elapsedMs = ms ? static_cast<std::uint32_t>(ms) : 1;
+    return tally;
 }

@@ -151,6 +151,18 @@ INSTANTIATE_TEST_SUITE_P(
         TotalCase{{}, 0, 1, 0.0}),
     [](const testing::TestParamInfo<TotalCase>& p) { return "case" + std::to_string(p.index); });
 
+TEST(TeamTotals, TheDialogsResultLineReadsTheWholeInMilliseconds) {
+    TeamCycle cycle;
+    cycle.totalBytes = 40800000000ull;
+    cycle.elapsedNs = 1000400000;
+    EXPECT_EQ(tallyOf(cycle).elapsedMs, 1000u);
+    EXPECT_EQ(tallyOf(cycle).totalBytes, 40800000000ull);
+    cycle.elapsedNs = 1000500000;
+    EXPECT_EQ(tallyOf(cycle).elapsedMs, 1001u);
+    cycle.elapsedNs = 1;
+    EXPECT_EQ(tallyOf(cycle).elapsedMs, 1u);
+}
+
 TEST(TeamTotals, EachThreadsRateIsItsOwnBytesOverItsOwnEnd) {
     EXPECT_DOUBLE_EQ(threadBytesPerSecond(ThreadRun{0, 12, 12000000000ull, 1200000000}), 1e10);
     EXPECT_DOUBLE_EQ(threadBytesPerSecond(ThreadRun{}), 0.0);
