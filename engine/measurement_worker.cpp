@@ -1,6 +1,7 @@
 #include "engine/measurement_worker.h"
 
 #include "engine/catalogue.h"
+#include "engine/measure_cycle.h"
 
 namespace {
 
@@ -32,23 +33,6 @@ public:
 private:
     WorkerEnvironment& env;
 };
-
-CycleTally measureCycle(WorkerEnvironment& env, Kernel kernel, const BufferPair& buffers,
-                        std::uint32_t bufferBytes, int passBudget) {
-    CycleTally tally;
-    tally.startTick = env.tick();
-    tally.passesLeft = passBudget;
-    while (tally.passesLeft > 0) {
-        env.runPass(kernel, buffers.dest, buffers.src, bufferBytes);
-        tally.totalBytes += bufferBytes;
-        if (env.tick() - tally.startTick > CYCLE_MS) break;
-        --tally.passesLeft;
-    }
-    // A cycle too fast for the tick still gets a finite figure.
-    const std::uint32_t elapsed = env.tick() - tally.startTick;
-    tally.elapsedMs = elapsed ? elapsed : 1;
-    return tally;
-}
 
 // After a failed allocation: looks at the selections about once a second and
 // returns true when one changed, false when the worker is to end.
@@ -92,8 +76,8 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
         // Measuring cycles, until a selection changes.
         for (;;) {
             if (flag == 0) return;
-            const CycleTally tally =
-                measureCycle(env, testKindAt(testInUse).kernel, buffers, bufferBytes, passBudget);
+            const CycleTally tally = measureCycle(env, testKindAt(testInUse).kernel, buffers.dest,
+                                                  buffers.src, bufferBytes, passBudget);
 
             if (panel.testIndex() != testInUse) {
                 panel.setTestLabel(testLabelFor(panel.testText()));

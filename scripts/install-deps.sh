@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # clang and its runtimes build the sanitizer and fuzzer presets; llvm brings
-# llvm-symbolizer, which gives their reports file and line; chromium renders
-# the sweep chart in its test.
-packages=(cmake g++ make ninja-build googletest libbenchmark-dev
+# llvm-symbolizer, which gives their reports file and line. hwloc gives the
+# native build the machine's cores and binds threads (Windows asks Win32);
+# chromium renders the sweep chart in its test.
+packages=(cmake g++ make ninja-build pkg-config libhwloc-dev googletest libbenchmark-dev
           g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-utils
           imagemagick locales clang libclang-rt-14-dev llvm
           python3 chromium)

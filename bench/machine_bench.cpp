@@ -1,0 +1,133 @@
+// Quillory's kernels and team runner beside the benchmark's own reference
+// loops, in one run, interleaved A B A B so that a neighbour's burst on a
+// shared machine hits every contender alike. GB/s = 10^9 bytes written a
+// second; each figure is the median of the rounds.
+//   machine_bench [--sizes 1,10,100,1000] [--team-mib 100] [--rounds 3] [--cycle-ms 250]
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/reference_harness.h"
+#include "engine/buffer_size.h"
+#include "engine/kernel_choice.h"
+#include "engine/team_placement.h"
+
+namespace {
+
+struct Options {
+    std::vector<int> sizes = {1, 10, 100, 1000};
+    int teamMib = 100;  // each thread's buffers in the all-threads runs; 0: none
+    int rounds = 3;
+    int cycleMs = 250;
+};
+
+struct Contender {
+    std::string name;
+    bool reference;
+    std::function<double()> rate;
+    std::vector<double> rates = {};
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Measures one test at one size on one team of CPUs and prints a block.
+void compare(const Options& opt, const std::vector<int>& cpus, std::size_t bytes, PassOp op,
+             bool everyKernel, std::uint64_t cacheBytes) {
+    std::atomic<bool> stop{false};
+    Team team(systemTeamMachine(), stop);
+    ReferenceTeam refs(cpus, bytes);
+    if (team.start(TeamPlan{bytes, cpus}) != TeamStart::Ready || !refs.ready()) {
+        std::printf("  %s: no memory for %zu threads\n", sizeText(bytes).c_str(), cpus.size());
+        return;
+    }
+    const CpuFeatures features = machineFeatures();
+    TeamTrial trial(team, op, bytes, cacheBytes);
+    const PassKernel* chosen = chooseFastest(offeredKernels(features), trial);
+    TeamCycleRule rule;
+    rule.cycleNs = static_cast<std::uint64_t>(opt.cycleMs) * 1000000;
+    rule.passBudget = passBudgetForBytes(bytes);
+
+    std::vector<Contender> contenders;
+    for (const PassKernel* k : offeredKernels(features)) {
+        const std::string name = k->name;
+        if (!everyKernel && k != chosen && name != "words" && name != "stream") continue;
+        contenders.push_back({name + (k == chosen ? "*" : ""), false, [&team, k, op, rule] {
+                                  TeamCycle cycle;
+                                  return team.runCycle(*k, op, rule, cycle)
+                                             ? teamBytesPerSecond(cycle)
+                                             : 0.0;
+                              }});
+    }
+    const bool copy = op == PassOp::Copy;
+    for (const ReferenceLoop& loop : referenceLoops(features))
+        contenders.push_back({loop.name, true, [&refs, loop, copy, &opt] {
+                                  return refs.rate(loop, copy, opt.cycleMs / 1000.0);
+                              }});
+    for (int r = 0; r < opt.rounds; ++r)
+        for (Contender& c : contenders) c.rates.push_back(c.rate());
+
+    double autoRate = 0, bestRef = 0, bestOurs = 0;
+    std::printf("  %-5s %-4s", sizeText(bytes).c_str(), copy ? "copy" : "fill");
+    for (const Contender& c : contenders) {
+        const double gbs = median(c.rates) / 1e9;
+        std::printf(" %s %.1f", c.name.c_str(), gbs);
+        if (c.reference) bestRef = std::max(bestRef, gbs);
+        if (!c.reference) bestOurs = std::max(bestOurs, gbs);
+        if (!c.name.empty() && c.name.back() == '*') autoRate = gbs;
+    }
+    std::printf("\n        auto=%s %.2f GB/s  auto/best-ref %.2f  auto/best-ours %.2f\n",
+                chosen ? chosen->name : "-", autoRate, bestRef > 0 ? autoRate / bestRef : 0.0,
+                bestOurs > 0 ? autoRate / bestOurs : 0.0);
+    std::fflush(stdout);
+}
+
+std::vector<int> numberList(const char* text) {
+    std::vector<int> list;
+    for (const char* p = text; *p;) {
+        list.push_back(std::atoi(p));
+        while (*p && *p != ',') ++p;
+        if (*p == ',') ++p;
+    }
+    return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--sizes")) opt.sizes = numberList(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--team-mib")) opt.teamMib = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--rounds")) opt.rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--cycle-ms")) opt.cycleMs = std::max(10, std::atoi(argv[i + 1]));
+    }
+    Topology topology;
+    if (!readTopology(topology)) {
+        std::printf("no topology\n");
+        return 1;
+    }
+    const std::vector<int> one = placeTeam(topology, 1);
+    std::printf(
+        "GB/s = 10^9 bytes written per second, median of %d interleaved rounds; "
+        "* = auto's choice\none thread on cpu %d:\n",
+        opt.rounds, one[0]);
+    for (int mib : opt.sizes)
+        for (PassOp op : {PassOp::Fill, PassOp::Copy})
+            compare(opt, one, static_cast<std::size_t>(mib) * MIB, op, true, topology.l3Bytes);
+    if (opt.teamMib > 0) {
+        const std::vector<int> all = placeTeam(topology, allThreadsCount(topology));
+        std::printf("all %zu threads, %d MiB each:\n", all.size(), opt.teamMib);
+        for (PassOp op : {PassOp::Fill, PassOp::Copy})
+            compare(opt, all, static_cast<std::size_t>(opt.teamMib) * MIB, op, false,
+                    topology.l3Bytes);
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// The terminal's kernels: each a name, the processor features it needs and
+// one pass of each test (fill or zero, copy, read). The dialog's word
+// kernel is one of them, as "words"; which others a machine has is decided
+// at run time, so one program runs on every processor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/catalogue.h"
+#include "engine/cpu_features.h"
+
+enum class PassOp { Fill, Zero, Copy, Read };
+
+using FillPass = void (*)(void* dest, std::uint8_t value, std::size_t bytes);
+using CopyPass = void (*)(void* dest, const void* src, std::size_t bytes);
+// Folds every byte into a value, so no read can be left out; the fold is
+// the XOR of the buffer's 32-bit words, counted from its first byte.
+using ReadPass = std::uint32_t (*)(const void* src, std::size_t bytes);
+
+struct PassKernel {
+    const char* name;    // what --kernel takes; several forms may share one
+    const char* detail;  // what it does, for the list and the record
+    CpuFeatures needs;
+    FillPass fill;
+    CopyPass copy;
+    ReadPass read;
+};
+
+// Every form, in the order of the list; a name's forms widest first.
+const std::vector<PassKernel>& allKernels();
+
+// The forms this machine can run, one per name (the widest it has).
+std::vector<const PassKernel*> offeredKernels(CpuFeatures features);
+
+enum class KernelLookup { Found, Unknown, Unsupported };
+
+// `found` is set only when the name is known and the machine has it.
+KernelLookup findKernel(const std::string& name, CpuFeatures features, const PassKernel*& found);
+
+// The test a dialog kernel stands for.
+PassOp passOpFor(Kernel kernel);
+
+// One pass; the read fold comes back, the other tests give 0.
+std::uint32_t runKernelPass(const PassKernel& kernel, PassOp op, void* dest, const void* src,
+                            std::size_t bytes);

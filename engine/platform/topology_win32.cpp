@@ -1,0 +1,95 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "engine/platform/topology.h"
+
+namespace {
+
+// A 32-bit process sees the first processor group, at most 32 CPUs.
+constexpr int MASK_BITS = static_cast<int>(sizeof(KAFFINITY) * 8);
+
+bool inMask(KAFFINITY mask, int cpu) { return ((mask >> cpu) & 1u) != 0; }
+
+// Applies `visit` to every record of one relation.
+template <typename Visit>
+bool eachRecord(LOGICAL_PROCESSOR_RELATIONSHIP relation, Visit visit) {
+    DWORD length = 0;
+    GetLogicalProcessorInformationEx(relation, nullptr, &length);
+    if (length == 0) return false;
+    std::vector<unsigned char> records(length);
+    auto* first = reinterpret_cast<SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(records.data());
+    if (!GetLogicalProcessorInformationEx(relation, first, &length)) return false;
+    for (DWORD at = 0; at < length;) {
+        auto* info =
+            reinterpret_cast<SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(records.data() + at);
+        if (info->Size == 0) break;
+        visit(*info);
+        at += info->Size;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readTopology(Topology& topology) {
+    DWORD_PTR processMask = 0, systemMask = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask)) return false;
+    std::vector<LogicalCpu> byId(MASK_BITS);
+    std::vector<bool> seen(MASK_BITS, false);
+    int core = 0;
+    const bool cores = eachRecord(RelationProcessorCore, [&](const auto& info) {
+        const KAFFINITY mask =
+            info.Processor.GroupMask[0].Group == 0 ? info.Processor.GroupMask[0].Mask : 0;
+        int thread = 0;
+        for (int cpu = 0; cpu < MASK_BITS; ++cpu) {
+            if (!inMask(mask, cpu)) continue;
+            byId[cpu].id = cpu;
+            byId[cpu].core = core;
+            byId[cpu].threadInCore = thread++;
+            seen[cpu] = true;
+        }
+        ++core;
+    });
+    if (!cores) return false;
+    Topology found;
+    int package = 0;
+    eachRecord(RelationProcessorPackage, [&](const auto& info) {
+        for (WORD g = 0; g < info.Processor.GroupCount; ++g)
+            for (int cpu = 0; cpu < MASK_BITS; ++cpu)
+                if (info.Processor.GroupMask[g].Group == 0 &&
+                    inMask(info.Processor.GroupMask[g].Mask, cpu))
+                    byId[cpu].package = package;
+        ++package;
+    });
+    int nodes = 0;
+    eachRecord(RelationNumaNode, [&](const auto& info) {
+        ++nodes;
+        if (info.NumaNode.GroupMask.Group != 0) return;
+        for (int cpu = 0; cpu < MASK_BITS; ++cpu)
+            if (inMask(info.NumaNode.GroupMask.Mask, cpu))
+                byId[cpu].node = static_cast<int>(info.NumaNode.NodeNumber);
+    });
+    eachRecord(RelationCache, [&](const auto& info) {
+        const CACHE_RELATIONSHIP& cache = info.Cache;
+        if (cache.Type == CacheInstruction) return;
+        std::uint64_t* level = cache.Level == 1   ? &found.l1dBytes
+                               : cache.Level == 2 ? &found.l2Bytes
+                               : cache.Level == 3 ? &found.l3Bytes
+                                                  : nullptr;
+        if (level && *level == 0) *level = cache.CacheSize;
+    });
+    for (int cpu = 0; cpu < MASK_BITS; ++cpu)
+        if (seen[cpu] && inMask(processMask, cpu)) found.cpus.push_back(byId[cpu]);
+    if (found.cpus.empty()) return false;
+    found.nodes = nodes > 0 ? nodes : 1;
+    topology = found;
+    return true;
+}
+
+bool bindCurrentThread(int cpu) {
+    if (cpu < 0 || cpu >= MASK_BITS) return false;
+    return SetThreadAffinityMask(GetCurrentThread(), static_cast<DWORD_PTR>(1) << cpu) != 0;
+}
+
+int currentCpu() { return static_cast<int>(GetCurrentProcessorNumber()); }

@@ -1,0 +1,26 @@
+// Everything a team of measuring threads takes from the machine: a fine
+// clock, binding, page blocks and the kernels. Tests put a fake clock and
+// a counting allocator in its place. Every call may come from any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/kernel_family.h"
+
+class TeamMachine {
+public:
+    virtual ~TeamMachine() = default;
+
+    virtual std::uint64_t nowNs() = 0;  // monotonic, the same for every thread
+    virtual bool bind(int cpu) = 0;     // binds the calling thread
+    // Written once per page by the calling thread before it returns, so the
+    // pages are that thread's (its memory node) and no pass pays for faults.
+    virtual void* obtain(std::size_t bytes) = 0;
+    virtual void release(void* block, std::size_t bytes) = 0;
+    virtual void runPass(const PassKernel& kernel, PassOp op, void* dest, const void* src,
+                         std::size_t bytes) = 0;
+};
+
+// The real machine: the steady clock, the system's pages and binding.
+TeamMachine& systemTeamMachine();

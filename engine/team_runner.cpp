@@ -1,0 +1,166 @@
+#include "engine/team_runner.h"
+
+#include <system_error>
+#include <thread>
+
+#include "engine/cycle_core.h"
+
+struct Team::Worker {
+    int cpu = -1;
+    std::thread thread;
+    void* dest = nullptr;
+    void* src = nullptr;
+    std::uint64_t batch = 1;  // kept from cycle to cycle
+    ThreadRun run;
+    bool stopped = false;
+};
+
+namespace {
+
+// One thread's view of a cycle: the clock counts from the common start.
+class TeamSteps : public CycleSteps {
+public:
+    TeamSteps(TeamMachine& m, const PassKernel& k, PassOp o, void* d, const void* s, std::size_t n,
+              std::uint64_t start, const std::atomic<bool>& stop)
+        : env(m), kernel(k), op(o), dest(d), src(s), bytes(n), startNs(start), token(stop) {}
+
+    void pass() override { env.runPass(kernel, op, dest, src, bytes); }
+    std::uint64_t elapsed() override {
+        const std::uint64_t now = env.nowNs();
+        return now > startNs ? now - startNs : 0;
+    }
+    bool stopped() override { return token.load(std::memory_order_relaxed); }
+
+private:
+    TeamMachine& env;
+    const PassKernel& kernel;
+    PassOp op;
+    void* dest;
+    const void* src;
+    std::size_t bytes;
+    std::uint64_t startNs;
+    const std::atomic<bool>& token;
+};
+
+}  // namespace
+
+Team::Team(TeamMachine& machine, const std::atomic<bool>& stop) : env(machine), stopToken(stop) {}
+
+Team::~Team() { finish(); }
+
+TeamStart Team::start(const TeamPlan& plan) {
+    finish();
+    bufferBytes = plan.bytes;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        order = Order::None;
+        reported = 0;
+        failure = TeamStart::Ready;
+    }
+    int started = 0;
+    for (int cpu : plan.cpus) {
+        workers.push_back(std::make_unique<Worker>());
+        Worker& worker = *workers.back();
+        worker.cpu = cpu;
+        try {
+            worker.thread = std::thread(&Team::work, this, std::ref(worker));
+            ++started;
+        } catch (const std::system_error&) {
+            workers.pop_back();
+            std::lock_guard<std::mutex> lock(guard);
+            failure = TeamStart::NoThread;
+            break;
+        }
+    }
+    std::unique_lock<std::mutex> lock(guard);
+    changed.wait(lock, [&] { return reported == started; });
+    const TeamStart outcome = failure;
+    lock.unlock();
+    if (outcome != TeamStart::Ready) finish();
+    return outcome;
+}
+
+bool Team::runCycle(const PassKernel& k, PassOp o, const TeamCycleRule& r, TeamCycle& out) {
+    if (workers.empty() || stopToken.load()) return false;
+    std::unique_lock<std::mutex> lock(guard);
+    kernel = &k;
+    op = o;
+    rule = r;
+    reported = 0;
+    order = Order::Cycle;
+    ++generation;
+    // The common start: taken last, just before the threads are let go.
+    startNs = env.nowNs();
+    changed.notify_all();
+    changed.wait(lock, [&] { return reported == size(); });
+
+    TeamCycle cycle;
+    cycle.startNs = startNs;
+    bool stopped = false;
+    for (const auto& worker : workers) {
+        cycle.threads.push_back(worker->run);
+        stopped = stopped || worker->stopped;
+    }
+    if (stopped) return false;
+    totalTeamCycle(cycle);
+    out = cycle;
+    return true;
+}
+
+void Team::finish() {
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        order = Order::End;
+        ++generation;
+    }
+    changed.notify_all();
+    for (const auto& worker : workers)
+        if (worker->thread.joinable()) worker->thread.join();
+    workers.clear();
+}
+
+void Team::work(Worker& worker) {
+    // Bound first, so the pages the thread touches come from its own node.
+    TeamStart outcome = TeamStart::Ready;
+    if (worker.cpu >= 0 && !env.bind(worker.cpu)) outcome = TeamStart::NoCpu;
+    if (outcome == TeamStart::Ready) {
+        worker.dest = env.obtain(bufferBytes);
+        worker.src = worker.dest ? env.obtain(bufferBytes) : nullptr;
+        if (!worker.src) outcome = TeamStart::NoMemory;
+    }
+    std::unique_lock<std::mutex> lock(guard);
+    if (outcome != TeamStart::Ready && failure == TeamStart::Ready) failure = outcome;
+    std::uint64_t seen = generation;
+    ++reported;
+    changed.notify_all();
+    while (outcome == TeamStart::Ready) {
+        changed.wait(lock, [&] { return generation != seen; });
+        seen = generation;
+        if (order != Order::Cycle) break;
+        lock.unlock();
+        runOwnCycle(worker);
+        lock.lock();
+        ++reported;
+        changed.notify_all();
+    }
+    lock.unlock();
+    if (worker.dest) env.release(worker.dest, bufferBytes);
+    if (worker.src) env.release(worker.src, bufferBytes);
+    worker.dest = worker.src = nullptr;
+}
+
+void Team::runOwnCycle(Worker& worker) {
+    // Written by the coordinator under the lock before this cycle's order.
+    const std::size_t bytes = rule.bytes && rule.bytes < bufferBytes ? rule.bytes : bufferBytes;
+    TeamSteps steps(env, *kernel, op, worker.dest, worker.src, bytes, startNs, stopToken);
+    CycleRule cycleRule;
+    cycleRule.limit = rule.cycleNs;
+    cycleRule.passBudget = rule.passBudget;
+    cycleRule.batchSpan = rule.batchSpanNs;
+    const CycleRun run = ::runCycle(steps, cycleRule, worker.batch);
+    worker.run.cpu = worker.cpu;
+    worker.run.passes = run.passes;
+    worker.run.bytes = static_cast<std::uint64_t>(run.passes) * bytes;
+    worker.run.endNs = run.elapsed;
+    worker.stopped = run.stopped;
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/kernel_family.h"
+
+namespace {
+
+constexpr std::size_t GUARD = 128;
+constexpr unsigned char GUARD_BYTE = 0xA5;
+
+// A buffer at a chosen offset from a 64-byte boundary, with guard bytes
+// on both sides, so a pass that writes one byte too many or too few shows.
+class Guarded {
+public:
+    Guarded(std::size_t length, std::size_t offset)
+        : store(length + 2 * GUARD + 64, GUARD_BYTE), bytes(length) {
+        const auto base = reinterpret_cast<std::uintptr_t>(store.data()) + GUARD;
+        start = store.data() + (GUARD + ((64 - base % 64) % 64) + offset);
+    }
+    unsigned char* data() { return start; }
+    bool guardsIntact() const {
+        for (const unsigned char* p = store.data(); p < start; ++p)
+            if (*p != GUARD_BYTE) return false;
+        for (const unsigned char* p = start + bytes; p < store.data() + store.size(); ++p)
+            if (*p != GUARD_BYTE) return false;
+        return true;
+    }
+    std::vector<unsigned char> contents() const { return {start, start + bytes}; }
+
+private:
+    std::vector<unsigned char> store;
+    unsigned char* start;
+
+public:
+    std::size_t bytes;
+};
+
+// The fold as the kernels define it: XOR of the 32-bit words from the first byte.
+std::uint32_t referenceFold(const unsigned char* p, std::size_t n) {
+    std::uint32_t fold = 0;
+    for (std::size_t i = 0; i < n; ++i) fold ^= static_cast<std::uint32_t>(p[i]) << (8 * (i % 4));
+    return fold;
+}
+
+struct Shape {
+    std::size_t bytes;
+    std::size_t destOffset;
+    std::size_t srcOffset;
+};
+
+// 4 bytes is the smallest; 4096 + 68 and 1 MiB + 196 are not multiples of
+// the widest step (four 64-byte vectors) and leave every kind of tail.
+const Shape SHAPES[] = {{4, 0, 0},
+                        {4, 20, 8},
+                        {64, 4, 4},
+                        {4096, 0, 0},
+                        {4096 + 68, 4, 36},
+                        {4096 + 68, 60, 0},
+                        {(1u << 20) + 196, 0, 12}};
+
+std::vector<std::string> offeredNames() {
+    std::vector<std::string> names;
+    for (const PassKernel* k : offeredKernels(machineFeatures())) names.push_back(k->name);
+    return names;
+}
+
+class EveryKernel : public testing::TestWithParam<std::string> {
+protected:
+    const PassKernel& kernel() {
+        const PassKernel* found = nullptr;
+        EXPECT_EQ(findKernel(GetParam(), machineFeatures(), found), KernelLookup::Found);
+        return *found;
+    }
+};
+
+TEST_P(EveryKernel, FillAndZeroSetEveryByteAndNoMore) {
+    const PassKernel& k = kernel();
+    for (const Shape& s : SHAPES) {
+        Guarded dest(s.bytes, s.destOffset);
+        EXPECT_EQ(runKernelPass(k, PassOp::Fill, dest.data(), nullptr, s.bytes), 0u);
+        EXPECT_EQ(dest.contents(), std::vector<unsigned char>(s.bytes, FILL_BYTE)) << s.bytes;
+        runKernelPass(k, PassOp::Zero, dest.data(), nullptr, s.bytes);
+        EXPECT_EQ(dest.contents(), std::vector<unsigned char>(s.bytes, 0)) << s.bytes;
+        EXPECT_TRUE(dest.guardsIntact()) << s.bytes << " at +" << s.destOffset;
+    }
+}
+
+TEST_P(EveryKernel, CopyReproducesTheSourceAndLeavesItAlone) {
+    const PassKernel& k = kernel();
+    for (const Shape& s : SHAPES) {
+        Guarded src(s.bytes, s.srcOffset), dest(s.bytes, s.destOffset);
+        for (std::size_t i = 0; i < s.bytes; ++i)
+            src.data()[i] = static_cast<unsigned char>(i * 7 + i / 251 + 3);
+        const std::vector<unsigned char> before = src.contents();
+        runKernelPass(k, PassOp::Copy, dest.data(), src.data(), s.bytes);
+        EXPECT_EQ(dest.contents(), before) << s.bytes << " from +" << s.srcOffset;
+        EXPECT_EQ(src.contents(), before);
+        EXPECT_TRUE(dest.guardsIntact() && src.guardsIntact()) << s.bytes;
+    }
+}
+
+TEST_P(EveryKernel, ReadFoldsEveryWordOfTheSource) {
+    const PassKernel& k = kernel();
+    for (const Shape& s : SHAPES) {
+        Guarded src(s.bytes, s.srcOffset);
+        for (std::size_t i = 0; i < s.bytes; ++i)
+            src.data()[i] = static_cast<unsigned char>(i * 13 + i / 97);
+        const std::uint32_t expected = referenceFold(src.data(), s.bytes);
+        EXPECT_EQ(runKernelPass(k, PassOp::Read, nullptr, src.data(), s.bytes), expected)
+            << s.bytes << " at +" << s.srcOffset;
+        // One changed byte anywhere changes the fold: no part goes unread.
+        for (std::size_t at : {std::size_t{0}, s.bytes / 2, s.bytes - 1}) {
+            src.data()[at] ^= 0x40;
+            EXPECT_NE(runKernelPass(k, PassOp::Read, nullptr, src.data(), s.bytes), expected)
+                << s.bytes << " byte " << at;
+            src.data()[at] ^= 0x40;
+        }
+        EXPECT_TRUE(src.guardsIntact());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offered, EveryKernel, testing::ValuesIn(offeredNames()),
+                         [](const testing::TestParamInfo<std::string>& p) {
+                             std::string name;
+                             for (char c : p.param)
+                                 if (c != '-') name += c;
+                             return name;
+                         });
+
+}  // namespace

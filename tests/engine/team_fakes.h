@@ -1,0 +1,130 @@
+// A machine for the team runner whose clock moves only when a pass runs,
+// whose blocks are counted by the counting machine, and which records who
+// bound, obtained and passed over what. Safe to call from every thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/team_machine.h"
+#include "tests/common/counting_environment.h"
+
+// Blocks that stand for buffers of any size: the fake passes never touch them.
+class TokenBlocks : public WorkerEnvironment {
+public:
+    std::uint32_t tick() override { return 0; }
+    void sleep(std::uint32_t) override {}
+    void* obtain(std::uint32_t) override { return new char[16]; }
+    void release(void* block) override { delete[] static_cast<char*>(block); }
+    void runPass(Kernel, void*, const void*, std::uint32_t) override {}
+};
+
+class FakeTeamMachine : public TeamMachine {
+public:
+    struct Pass {
+        std::thread::id thread;
+        std::uint64_t at;  // the clock as the pass began
+        std::string kernel;
+        std::size_t bytes;
+        void* dest;
+    };
+
+    TokenBlocks blocks;
+    CountingEnvironment counting{blocks};
+    std::atomic<std::uint64_t> now{5000};
+    std::atomic<std::uint64_t> passNs{1000000};
+    std::map<std::string, std::uint64_t> kernelNs;  // cost by kernel name, else passNs
+    std::function<bool(int cpu)> refuseCpu;
+    std::function<void()> afterPass;  // on the thread that ran the pass
+    std::atomic<std::int64_t> readings{0};
+
+    std::uint64_t nowNs() override {
+        ++readings;
+        return now.load();
+    }
+
+    bool bind(int cpu) override {
+        std::lock_guard<std::mutex> lock(guard);
+        bound[std::this_thread::get_id()] = cpu;
+        return !(refuseCpu && refuseCpu(cpu));
+    }
+
+    void* obtain(std::size_t bytes) override {
+        void* block = counting.obtain(static_cast<std::uint32_t>(bytes));
+        std::lock_guard<std::mutex> lock(guard);
+        if (block) owner[block] = std::this_thread::get_id();
+        return block;
+    }
+
+    void release(void* block, std::size_t) override {
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            if (owner[block] != std::this_thread::get_id()) ++foreignReleases;
+        }
+        counting.release(block);
+    }
+
+    void runPass(const PassKernel& kernel, PassOp, void* dest, const void*,
+                 std::size_t bytes) override {
+        const auto found = kernelNs.find(kernel.name);
+        const std::uint64_t cost = found == kernelNs.end() ? passNs.load() : found->second;
+        const std::uint64_t at = now.fetch_add(cost);
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            passes.push_back({std::this_thread::get_id(), at, kernel.name, bytes, dest});
+        }
+        if (afterPass) afterPass();
+    }
+
+    std::vector<Pass> takePasses() {
+        std::lock_guard<std::mutex> lock(guard);
+        std::vector<Pass> taken;
+        taken.swap(passes);
+        return taken;
+    }
+
+    // The CPU each thread bound to, and who obtained each block.
+    std::map<std::thread::id, int> boundCpus() {
+        std::lock_guard<std::mutex> lock(guard);
+        return bound;
+    }
+    std::map<void*, std::thread::id> owners() {
+        std::lock_guard<std::mutex> lock(guard);
+        return owner;
+    }
+    int releasedByOthers() {
+        std::lock_guard<std::mutex> lock(guard);
+        return foreignReleases;
+    }
+
+private:
+    std::mutex guard;
+    std::vector<Pass> passes;
+    std::map<std::thread::id, int> bound;
+    std::map<void*, std::thread::id> owner;
+    int foreignReleases = 0;
+};
+
+// Runs `body` and waits at most `seconds` for it; a team that never comes
+// back ends the test program with a message instead of hanging it.
+inline void withinSeconds(int seconds, const std::function<void()>& body) {
+    auto done = std::async(std::launch::async, body);
+    if (done.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        std::fprintf(stderr, "the team did not come back within %d s\n", seconds);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    done.get();
+}

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "engine/team_runner.h"
+#include "tests/engine/team_fakes.h"
+
+namespace {
+
+constexpr std::size_t BYTES = 64 * 1024;
+constexpr std::uint64_t MS = 1000000;
+
+const PassKernel& wordsKernel() { return allKernels().front(); }
+
+TeamCycleRule ruleOf(std::uint64_t cycleNs, std::int64_t budget) {
+    TeamCycleRule rule;
+    rule.cycleNs = cycleNs;
+    rule.passBudget = budget;
+    return rule;
+}
+
+struct TeamRig {
+    FakeTeamMachine machine;
+    std::atomic<bool> stop{false};
+    Team team{machine, stop};
+
+    void expectEverythingBack() {
+        team.finish();
+        const CountingEnvironment::Counts c = machine.counting.counts();
+        EXPECT_EQ(c.liveBlocks, 0u);
+        EXPECT_EQ(c.releases, c.obtains);
+        EXPECT_EQ(c.strayReleases, 0);
+        EXPECT_EQ(machine.releasedByOthers(), 0) << "a block went back through another thread";
+    }
+};
+
+TEST(TeamRunner, OneThreadEndsAtTheFirstReadingPastTheDeadline) {
+    TeamRig rig;
+    rig.machine.passNs = 300 * MS;
+    withinSeconds(30, [&] {
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {0}}), TeamStart::Ready);
+        TeamCycle cycle;
+        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, ruleOf(1000 * MS, 100), cycle));
+        ASSERT_EQ(cycle.threads.size(), 1u);
+        EXPECT_EQ(cycle.threads[0].passes, 4);
+        EXPECT_EQ(cycle.threads[0].endNs, 1200 * MS);
+        EXPECT_EQ(cycle.elapsedNs, 1200 * MS);
+        EXPECT_EQ(cycle.totalBytes, 4 * BYTES);
+        EXPECT_EQ(cycle.threads[0].cpu, 0);
+    });
+    rig.expectEverythingBack();
+}
+
+TEST(TeamRunner, ThreadsStartEachCycleTogetherAndEndAtTheCommonDeadline) {
+    TeamRig rig;
+    rig.machine.passNs = 10 * MS;
+    const std::vector<int> cpus = {3, 1, 2};
+    withinSeconds(30, [&] {
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, cpus}), TeamStart::Ready);
+        std::uint64_t previousEnd = 0;
+        for (int c = 0; c < 3; ++c) {
+            TeamCycle cycle;
+            ASSERT_TRUE(
+                rig.team.runCycle(wordsKernel(), PassOp::Copy, ruleOf(100 * MS, 1000), cycle));
+            const std::vector<FakeTeamMachine::Pass> passes = rig.machine.takePasses();
+            // Nothing of this cycle ran before its start, and its start came
+            // after every thread had ended the cycle before.
+            EXPECT_GE(cycle.startNs, previousEnd);
+            for (const auto& p : passes) EXPECT_GE(p.at, cycle.startNs);
+            std::uint64_t bytes = 0, last = 0;
+            for (std::size_t t = 0; t < cpus.size(); ++t) {
+                const ThreadRun& run = cycle.threads[t];
+                EXPECT_EQ(run.cpu, cpus[t]);
+                EXPECT_GT(run.endNs, 100 * MS) << "thread " << t << " stopped before the deadline";
+                // At most one pass of every thread lies past the deadline.
+                EXPECT_LE(run.endNs, 100 * MS + cpus.size() * 10 * MS) << "thread " << t;
+                EXPECT_EQ(run.bytes, static_cast<std::uint64_t>(run.passes) * BYTES);
+                bytes += run.bytes;
+                last = std::max(last, run.endNs);
+            }
+            EXPECT_EQ(passes.size() * BYTES, bytes);
+            EXPECT_EQ(cycle.totalBytes, bytes);
+            EXPECT_EQ(cycle.elapsedNs, last);
+            previousEnd = cycle.startNs + last;
+        }
+    });
+    rig.expectEverythingBack();
+}
+
+TEST(TeamRunner, EachThreadBindsThenObtainsAndPassesOverItsOwnBuffers) {
+    TeamRig rig;
+    const std::vector<int> cpus = {4, 5};
+    withinSeconds(30, [&] {
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, cpus}), TeamStart::Ready);
+        TeamCycle cycle;
+        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, ruleOf(5 * MS, 100), cycle));
+    });
+    const auto bound = rig.machine.boundCpus();
+    const auto owners = rig.machine.owners();
+    ASSERT_EQ(bound.size(), 2u);
+    ASSERT_EQ(owners.size(), 4u);
+    std::map<std::thread::id, int> blocksOf;
+    for (const auto& [block, thread] : owners) {
+        EXPECT_EQ(bound.count(thread), 1u) << "a block obtained by a thread that never bound";
+        ++blocksOf[thread];
+    }
+    for (const auto& [thread, count] : blocksOf) EXPECT_EQ(count, 2);
+    for (const auto& p : rig.machine.takePasses()) EXPECT_EQ(owners.at(p.dest), p.thread);
+    rig.expectEverythingBack();
+}
+
+TEST(TeamRunner, UnboundThreadsAreLeftWhereTheSystemPutsThem) {
+    TeamRig rig;
+    withinSeconds(30, [&] {
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {-1, -1}}), TeamStart::Ready);
+        TeamCycle cycle;
+        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Zero, ruleOf(5 * MS, 100), cycle));
+        EXPECT_EQ(cycle.threads[0].cpu, -1);
+    });
+    EXPECT_TRUE(rig.machine.boundCpus().empty());
+    rig.expectEverythingBack();
+}
+
+TEST(TeamRunner, TheBudgetEndsEachThreadsCycle) {
+    TeamRig rig;
+    rig.machine.passNs = 1;
+    withinSeconds(30, [&] {
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {0, 1, 2, 3}}), TeamStart::Ready);
+        TeamCycle cycle;
+        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Read, ruleOf(1000 * MS, 5), cycle));
+        for (const ThreadRun& run : cycle.threads) EXPECT_EQ(run.passes, 5);
+        EXPECT_EQ(cycle.totalBytes, 20 * BYTES);
+    });
+    rig.expectEverythingBack();
+}
+
+TEST(TeamRunner, SmallPassesReadTheClockForFewerThanOnePassInAHundred) {
+    TeamRig rig;
+    rig.machine.passNs = 136;  // 4 KiB at 30 GB/s
+    withinSeconds(60, [&] {
+        ASSERT_EQ(rig.team.start(TeamPlan{4096, {0, 1}}), TeamStart::Ready);
+        TeamCycle cycle;
+        ASSERT_TRUE(
+            rig.team.runCycle(wordsKernel(), PassOp::Fill, ruleOf(200 * MS, 1 << 30), cycle));
+        rig.machine.readings = 0;
+        ASSERT_TRUE(
+            rig.team.runCycle(wordsKernel(), PassOp::Fill, ruleOf(200 * MS, 1 << 30), cycle));
+        const std::int64_t passes = cycle.threads[0].passes + cycle.threads[1].passes;
+        EXPECT_LT(rig.machine.readings.load() * 100, passes);
+    });
+    rig.expectEverythingBack();
+}
+
+TEST(TeamRunner, AShorterPassLengthServesATrialOverPartOfTheBuffers) {
+    TeamRig rig;
+    withinSeconds(30, [&] {
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {0}}), TeamStart::Ready);
+        TeamCycleRule rule = ruleOf(3 * MS, 100);
+        rule.bytes = 8192;
+        TeamCycle cycle;
+        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, rule, cycle));
+        EXPECT_EQ(cycle.totalBytes, static_cast<std::uint64_t>(cycle.threads[0].passes) * 8192);
+    });
+    for (const auto& p : rig.machine.takePasses()) EXPECT_EQ(p.bytes, 8192u);
+    rig.expectEverythingBack();
+}
+
+}  // namespace
