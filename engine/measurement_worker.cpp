@@ -57,10 +57,7 @@ bool awaitNewSelection(BenchPanel& panel, WorkerEnvironment& env, const std::ato
     while (flag != 0) {
         env.sleep(1000);
         if (flag == 0) break;
-        if (panel.testIndex() != testAtAlloc) {
-            panel.setTestLabel(testLabelFor(panel.testText()));
-            return true;
-        }
+        if (panel.testIndex() != testAtAlloc) return true;
         if (panel.sizeIndex() != sizeAtAlloc) return true;
     }
     return false;
@@ -70,10 +67,20 @@ bool awaitNewSelection(BenchPanel& panel, WorkerEnvironment& env, const std::ato
 
 void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::atomic<int>& flag) {
     BufferPair buffers(env);
+    // The row the label names; every front end starts with the default's.
+    const TestKind* labelled = &testKindAt(DEFAULT_TEST_INDEX);
     for (;;) {
-        // Allocation.
+        // Allocation. The test is read once here, and both the kernel and the
+        // label come from that one reading: a list that changes between two
+        // readings could otherwise have one test measured under another's
+        // name. Index -1 runs the fill kernel, so the label names that row.
         const int sizeAtAlloc = panel.sizeIndex();
-        int testInUse = panel.testIndex();
+        const int testInUse = panel.testIndex();
+        const TestKind& kind = testKindAt(testInUse);
+        if (&kind != labelled) {
+            panel.setTestLabel(testLabelFor(kind.text));
+            labelled = &kind;
+        }
         buffers.release();
         env.sleep(0);
         const int megabytes = sizeChoiceAt(sizeAtAlloc).megabytes;
@@ -89,17 +96,14 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
         env.sleep(0);
         const int passBudget = passBudgetFor(megabytes);
 
-        // Measuring cycles, until a selection changes.
+        // Measuring cycles, until a selection changes. A change drops the
+        // cycle; the next allocation reads the lists afresh.
         for (;;) {
             if (flag == 0) return;
             const CycleTally tally =
-                measureCycle(env, testKindAt(testInUse).kernel, buffers, bufferBytes, passBudget);
+                measureCycle(env, kind.kernel, buffers, bufferBytes, passBudget);
 
-            if (panel.testIndex() != testInUse) {
-                panel.setTestLabel(testLabelFor(panel.testText()));
-                break;
-            }
-            testInUse = panel.testIndex();
+            if (panel.testIndex() != testInUse) break;
             if (panel.sizeIndex() != sizeAtAlloc) break;
 
             ++cycleCount;
