@@ -12,9 +12,10 @@ public:
     BufferPair(const BufferPair&) = delete;
     BufferPair& operator=(const BufferPair&) = delete;
 
-    bool obtain(std::uint32_t bytes) {
-        dest = env.obtain(bytes);
-        src = dest ? env.obtain(bytes) : nullptr;
+    // False when either block cannot be had, or `flag` went to 0 meanwhile.
+    bool obtain(std::uint32_t bytes, const std::atomic<int>& flag) {
+        dest = env.obtainUnlessStopped(bytes, flag);
+        src = dest ? env.obtainUnlessStopped(bytes, flag) : nullptr;
         if (src) return true;
         release();
         return false;
@@ -87,7 +88,8 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
         const std::uint32_t bufferBytes = bufferBytesFor(megabytes);
         int cycleCount = 0;
         env.sleep(0);
-        if (!buffers.obtain(bufferBytes)) {
+        if (!buffers.obtain(bufferBytes, flag)) {
+            if (flag == 0) return;  // a stop, not a shortage
             panel.buffersUnavailable(sizeAtAlloc);
             panel.setResultText(noMemoryLine(sizeAtAlloc));
             if (!awaitNewSelection(panel, env, flag, sizeAtAlloc, testInUse)) return;

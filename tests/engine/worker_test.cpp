@@ -323,4 +323,18 @@ TEST(Worker, StopWhileWaitingForMemoryEndsTheLoop) {
     EXPECT_EQ(rig.env.obtained.size(), 1u);
 }
 
+// A stop that comes while the buffers are being obtained is no shortage.
+TEST(Worker, StopDuringAnAllocationEndsTheLoopWithoutTheNoMemoryLine) {
+    Rig rig;
+    rig.env.refuse = [&](std::uint32_t) {
+        rig.flag = 0;  // as a machine that gives up on a block for the stop
+        return true;
+    };
+    rig.runUntilLines(1);
+    EXPECT_EQ(rig.env.obtained.size(), 1u);
+    EXPECT_TRUE(rig.panel.results.empty());
+    EXPECT_TRUE(rig.panel.failedSizes.empty());
+    EXPECT_TRUE(rig.env.passes.empty());
+}
+
 }  // namespace
