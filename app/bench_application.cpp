@@ -1,6 +1,7 @@
 #include "app/bench_application.h"
 
 #include "app/bench_dialog.h"
+#include "app/worker_shutdown.h"
 
 bool BenchApplication::startInstance() {
     // The controls' look comes from the manifest (common controls version 6),
@@ -12,8 +13,9 @@ bool BenchApplication::startInstance() {
     // The window is gone, but the worker may still be finishing a cycle
     // against this object.
     if (!dialog.finishWorker()) {
-        // It did not return in time: end the process before the object goes.
-        ExitProcess(0);
+        // It did not return in time: end the process before the object goes,
+        // and say so in the exit code.
+        ExitProcess(WORKER_TIMEOUT_EXIT_CODE);
     }
     return false;
 }

@@ -83,6 +83,7 @@ void BenchDialog::addInfoMenuEntry() {
 void BenchDialog::onOk() {}
 
 void BenchDialog::onCancel() {
+    closing = true;
     stopWorker();
     if (openInfo != nullptr) openInfo->endDialog(IDCANCEL);
     Dialog::onCancel();
@@ -90,11 +91,15 @@ void BenchDialog::onCancel() {
 
 bool BenchDialog::onSysCommand(WPARAM wParam, LPARAM, LRESULT& result) {
     if ((wParam & 0xFFF0) != IDM_INFO) return false;
+    result = 0;
+    // The information dialog's loop serves this window too, so a second
+    // request (other programs can post them in a row) arrives while the
+    // first dialog is open: one is enough, and after a Cancel none.
+    if (openInfo != nullptr || closing) return true;
     InfoDialog info;
     openInfo = &info;
     info.runModal();
     openInfo = nullptr;
-    result = 0;
     return true;
 }
 

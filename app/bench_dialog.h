@@ -68,8 +68,9 @@ private:
     LanguageSource language;
     WorkerEnvironment& machine;
     // The information dialog while it is open, so that a Cancel arriving
-    // meanwhile (from another program) ends both at once.
+    // meanwhile (from another program) ends both at once; at most one opens.
     winui::Dialog* openInfo = nullptr;
+    bool closing = false;  // a Cancel was taken: no information dialog opens any more
 
     // The windows the worker talks to, taken before it starts and never
     // cleared: the control objects drop their handles when the windows die,

@@ -1,6 +1,5 @@
 #include "controls/link_opener.h"
 
-#include <mbstring.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -31,17 +30,8 @@ const char* openErrorText(int code) {
     }
 }
 
-// Where the handler's argument placeholder starts: the quoted form first, so
-// the address is passed unquoted; npos when there is none.
-std::string::size_type placeholderStart(const std::string& command) {
-    const auto* text = reinterpret_cast<const unsigned char*>(command.c_str());
-    for (const char* placeholder : {"\"%1\"", "%1"}) {
-        const unsigned char* found =
-            _mbsstr(text, reinterpret_cast<const unsigned char*>(placeholder));
-        if (found != nullptr) return static_cast<std::string::size_type>(found - text);
-    }
-    return std::string::npos;
-}
+// The ANSI code page's, which the registry's 8-bit text is in.
+bool systemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 }  // namespace
 
@@ -54,14 +44,11 @@ int openLink(LinkSystem& system, const std::string& url, int showCommand) {
     command += "\\shell\\open\\command";
     if (readClassesKey(system, command, command) != ERROR_SUCCESS) return shellCode;
 
-    const std::string::size_type cut = placeholderStart(command);
-    if (cut != std::string::npos) command.erase(cut);
     // What would overrun the command buffer is not run: the click then
     // reports the shell's failure, as when no handler is registered.
-    if (command.size() + 1 + url.size() + 1 > LINK_COMMAND_CAPACITY) return shellCode;
-    command += ' ';
-    command += url;
-    return static_cast<int>(system.winExec(command, showCommand));
+    const std::optional<std::string> run = handlerCommand(command, url, systemLeadByte);
+    if (!run) return shellCode;
+    return static_cast<int>(system.winExec(*run, showCommand));
 }
 
 LONG readClassesKey(LinkSystem& system, const std::string& subkey, std::string& out) {

@@ -5,13 +5,12 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <string>
 
+#include "controls/handler_command.h"
 #include "controls/link_system.h"
 
-// The fallback's command buffer, twice MAX_PATH including its terminator.
-constexpr std::size_t LINK_COMMAND_CAPACITY = 2 * MAX_PATH;
+static_assert(LINK_COMMAND_CAPACITY == 2 * MAX_PATH, "the fallback's buffer is twice MAX_PATH");
 
 // A result above 32 is success, as ShellExecuteA and WinExec count it.
 int openLink(LinkSystem& system, const std::string& url, int showCommand);

@@ -13,9 +13,10 @@ public:
     BufferPair(const BufferPair&) = delete;
     BufferPair& operator=(const BufferPair&) = delete;
 
-    bool obtain(std::uint32_t bytes) {
-        dest = env.obtain(bytes);
-        src = dest ? env.obtain(bytes) : nullptr;
+    // False when either block cannot be had, or `flag` went to 0 meanwhile.
+    bool obtain(std::uint32_t bytes, const std::atomic<int>& flag) {
+        dest = env.obtainUnlessStopped(bytes, flag);
+        src = dest ? env.obtainUnlessStopped(bytes, flag) : nullptr;
         if (src) return true;
         release();
         return false;
@@ -41,10 +42,7 @@ bool awaitNewSelection(BenchPanel& panel, WorkerEnvironment& env, const std::ato
     while (flag != 0) {
         env.sleep(1000);
         if (flag == 0) break;
-        if (panel.testIndex() != testAtAlloc) {
-            panel.setTestLabel(testLabelFor(panel.testText()));
-            return true;
-        }
+        if (panel.testIndex() != testAtAlloc) return true;
         if (panel.sizeIndex() != sizeAtAlloc) return true;
     }
     return false;
@@ -54,17 +52,28 @@ bool awaitNewSelection(BenchPanel& panel, WorkerEnvironment& env, const std::ato
 
 void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::atomic<int>& flag) {
     BufferPair buffers(env);
+    // The row the label names; every front end starts with the default's.
+    const TestKind* labelled = &testKindAt(DEFAULT_TEST_INDEX);
     for (;;) {
-        // Allocation.
+        // Allocation. The test is read once here, and both the kernel and the
+        // label come from that one reading: a list that changes between two
+        // readings could otherwise have one test measured under another's
+        // name. Index -1 runs the fill kernel, so the label names that row.
         const int sizeAtAlloc = panel.sizeIndex();
-        int testInUse = panel.testIndex();
+        const int testInUse = panel.testIndex();
+        const TestKind& kind = testKindAt(testInUse);
+        if (&kind != labelled) {
+            panel.setTestLabel(testLabelFor(kind.text));
+            labelled = &kind;
+        }
         buffers.release();
         env.sleep(0);
         const int megabytes = sizeChoiceAt(sizeAtAlloc).megabytes;
         const std::uint32_t bufferBytes = bufferBytesFor(megabytes);
         int cycleCount = 0;
         env.sleep(0);
-        if (!buffers.obtain(bufferBytes)) {
+        if (!buffers.obtain(bufferBytes, flag)) {
+            if (flag == 0) return;  // a stop, not a shortage
             panel.buffersUnavailable(sizeAtAlloc);
             panel.setResultText(noMemoryLine(sizeAtAlloc));
             if (!awaitNewSelection(panel, env, flag, sizeAtAlloc, testInUse)) return;
@@ -73,17 +82,14 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
         env.sleep(0);
         const int passBudget = passBudgetFor(megabytes);
 
-        // Measuring cycles, until a selection changes.
+        // Measuring cycles, until a selection changes. A change drops the
+        // cycle; the next allocation reads the lists afresh.
         for (;;) {
             if (flag == 0) return;
-            const CycleTally tally = measureCycle(env, testKindAt(testInUse).kernel, buffers.dest,
-                                                  buffers.src, bufferBytes, passBudget);
+            const CycleTally tally = measureCycle(env, kind.kernel, buffers.dest, buffers.src,
+                                                  bufferBytes, passBudget);
 
-            if (panel.testIndex() != testInUse) {
-                panel.setTestLabel(testLabelFor(panel.testText()));
-                break;
-            }
-            testInUse = panel.testIndex();
+            if (panel.testIndex() != testInUse) break;
             if (panel.sizeIndex() != sizeAtAlloc) break;
 
             ++cycleCount;

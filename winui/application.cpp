@@ -24,7 +24,8 @@ Application* Application::current() { return theApplication; }
 
 int Application::run(HINSTANCE instance) {
     theInstance = instance;
-    // Multibyte string searches follow the system's ANSI code page.
+    // The C runtime's multibyte functions follow the system's ANSI code page,
+    // as the link's lead-byte test does.
     _setmbcp(_MB_CP_ANSI);
     initCommonControls();
     if (!startInstance()) return 0;

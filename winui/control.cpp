@@ -8,6 +8,9 @@ namespace {
 
 constexpr UINT_PTR SUBCLASS_ID = 0x5155;  // ours among other subclasses of the window
 
+// The range the parent's reflections use; the window itself never gets them.
+bool isReflection(UINT msg) { return msg >= REFLECT_BASE && msg < REFLECT_BASE + WM_USER; }
+
 bool isInputMessage(UINT msg) {
     return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
            (msg >= WM_KEYFIRST && msg <= WM_KEYLAST);
@@ -66,6 +69,9 @@ LRESULT Control::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         preTranslateMessage(message);
     }
     if (msg == WM_DESTROY) onDestroy();
+    // A reflection comes only through reflect(): one sent or posted to the
+    // window from outside is not taken for the parent's.
+    if (isReflection(msg)) return defaultProc(msg, wParam, lParam);
     if (const MessageEntry* entry = findEntry(messageMap(), msg, wParam, lParam)) {
         LRESULT result = 0;
         if (entry->call(*this, wParam, lParam, result)) return result;

@@ -5,6 +5,7 @@
 
 #include "winui/application.h"
 #include "winui/control.h"
+#include "winui/notify_filter.h"
 
 namespace winui {
 
@@ -50,8 +51,15 @@ INT_PTR Dialog::runModal() {
     if (owner == nullptr) {
         if (Application* app = Application::current()) owner = app->mainWindowHandle();
     }
-    return DialogBoxParamA(instanceHandle(), MAKEINTRESOURCEA(templateId), owner, dialogProc,
-                           reinterpret_cast<LPARAM>(this));
+    // The modal loop is the system's: a posted WM_NOTIFY is stopped before
+    // it reaches any window of the thread.
+    const PostedNotifyFilter filter;
+    inModalRun = true;
+    endPending = false;
+    const INT_PTR result = DialogBoxParamA(instanceHandle(), MAKEINTRESOURCEA(templateId), owner,
+                                           dialogProc, reinterpret_cast<LPARAM>(this));
+    inModalRun = false;
+    return result;
 }
 
 bool Dialog::createModeless() {
@@ -68,7 +76,14 @@ void Dialog::destroy() {
 }
 
 bool Dialog::endDialog(INT_PTR result) {
-    if (handle == nullptr) return false;
+    if (handle == nullptr) {
+        // The window is still being made (the request came from a message
+        // the thread served meanwhile): it ends once it is up.
+        if (!inModalRun) return false;
+        endPending = true;
+        pendingResult = result;
+        return true;
+    }
     if (modeless) {
         destroy();
         return true;
@@ -102,8 +117,10 @@ INT_PTR Dialog::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND child = nullptr;
     if ((msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == WM_COMMAND)
         child = reinterpret_cast<HWND>(lParam);
-    else if (msg == WM_NOTIFY && lParam != 0)
+    else if (msg == WM_NOTIFY) {
+        if (!notifyHeaderReadable(lParam)) return FALSE;
         child = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+    }
 
     LRESULT result = 0;
     if (child != nullptr && Control::reflect(child, msg, wParam, lParam, result))
@@ -126,6 +143,7 @@ INT_PTR CALLBACK Dialog::dialogProc(HWND window, UINT msg, WPARAM wParam, LPARAM
         // A modal dialog that did not place itself opens centred, not at the
         // template's corner of the screen.
         if (!self->modeless && EqualRect(&before, &after)) centre(window);
+        if (self->endPending) EndDialog(window, self->pendingResult);
         return result;
     }
     auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrA(window, DWLP_USER));

@@ -54,6 +54,8 @@ public:
     bool createModeless();
     void destroy();
 
+    // During a modal run whose window is still being made, the dialog ends
+    // as soon as it is up.
     bool endDialog(INT_PTR result);
 
     // The table of this class; derived dialogs chain theirs to it.
@@ -82,6 +84,9 @@ private:
     int templateId;
     HWND parentWindow;
     bool modeless = false;
+    bool inModalRun = false;
+    bool endPending = false;
+    INT_PTR pendingResult = 0;
 };
 
 }  // namespace winui

@@ -1,5 +1,7 @@
 #include "winui/message_map.h"
 
+#include "winui/notify_filter.h"
+
 namespace winui {
 
 namespace {
@@ -12,8 +14,8 @@ bool matches(const MessageEntry& entry, UINT msg, WPARAM wParam, LPARAM lParam) 
         id = LOWORD(wParam);
         code = HIWORD(wParam);
     } else if (msg == WM_NOTIFY || msg == REFLECT_BASE + WM_NOTIFY) {
+        if (!notifyHeaderReadable(lParam)) return false;
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header == nullptr) return false;
         id = static_cast<UINT>(header->idFrom);
         code = header->code;
     } else {

@@ -103,4 +103,38 @@ TEST(BenchDialog, InfoCommandOpensTheInformationDialogWhileMeasuringGoesOn) {
     });
 }
 
+BOOL CALLBACK countInfo(HWND window, LPARAM count) {
+    if (wideWindowText(window) == INFO_TITLE_TEXT) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int infoDialogsOf(DWORD thread) {
+    int count = 0;
+    EnumThreadWindows(thread, countInfo, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Requests in a row, as another program can post them: one information
+// dialog, and a Cancel ends it together with the main one.
+TEST(BenchDialog, InfoRequestsInARowOpenOneDialogThatACancelEndsWithTheMain) {
+    ProbeDialog dialog(nullptr, usEnglish);
+    const DWORD ui = GetCurrentThreadId();
+    runDialog(dialog, [&](HWND window) {
+        PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
+        PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
+        // Served in the order posted: once the OK is counted, both requests were.
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return dialog.okCount == 1; }));
+        EXPECT_EQ(infoDialogsOf(ui), 1);
+
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        const bool allGone =
+            waitUntil(UI_TIMEOUT_MS, [&] { return infoDialogsOf(ui) == 0 && !IsWindow(window); });
+        EXPECT_TRUE(allGone) << infoDialogsOf(ui) << " information dialog(s) left open";
+        // Whatever is left would keep the modal run going: close it for the next test.
+        while (HWND info = findWindow(WindowQuery{INFO_TITLE_TEXT, ui}))
+            SendMessageA(info, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
 }  // namespace

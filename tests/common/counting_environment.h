@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,18 +36,11 @@ public:
     void sleep(std::uint32_t ms) override { machine.sleep(ms); }
 
     void* obtain(std::uint32_t bytes) override {
-        if (beforeObtain) beforeObtain(bytes);
-        void* block = refuse && refuse(bytes) ? nullptr : machine.obtain(bytes);
-        std::lock_guard<std::mutex> lock(guard);
-        if (!block) {
-            ++tally.refusals;
-            return nullptr;
-        }
-        blocks[block] = bytes;
-        ++tally.obtains;
-        tally.liveBytes += bytes;
-        tally.peakBytes = std::max(tally.peakBytes, tally.liveBytes);
-        return block;
+        return counted(bytes, [&] { return machine.obtain(bytes); });
+    }
+
+    void* obtainUnlessStopped(std::uint32_t bytes, const std::atomic<int>& flag) override {
+        return counted(bytes, [&] { return machine.obtainUnlessStopped(bytes, flag); });
     }
 
     void release(void* block) override {
@@ -77,6 +71,24 @@ public:
     }
 
 private:
+    // A block the machine would not give, or gave up on for a stop, counts
+    // as a refusal.
+    template <typename Obtain>
+    void* counted(std::uint32_t bytes, Obtain fromMachine) {
+        if (beforeObtain) beforeObtain(bytes);
+        void* block = refuse && refuse(bytes) ? nullptr : fromMachine();
+        std::lock_guard<std::mutex> lock(guard);
+        if (!block) {
+            ++tally.refusals;
+            return nullptr;
+        }
+        blocks[block] = bytes;
+        ++tally.obtains;
+        tally.liveBytes += bytes;
+        tally.peakBytes = std::max(tally.peakBytes, tally.liveBytes);
+        return block;
+    }
+
     WorkerEnvironment& machine;
     mutable std::mutex guard;
     std::map<void*, std::uint32_t> blocks;

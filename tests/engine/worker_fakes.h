@@ -19,14 +19,21 @@ public:
     int test = DEFAULT_TEST_INDEX;
     bool pause = false;
     std::string label = testLabelFor(TEST_KINDS[DEFAULT_TEST_INDEX].text);
-    std::vector<std::string> labels;    // every label written
-    std::vector<std::string> results;   // every result text written
-    std::vector<CycleTally> tallies;    // the tally behind every result line
-    std::vector<int> failedSizes;       // sizes whose buffers could not be had
-    std::function<void()> afterResult;  // runs after each result text
+    std::vector<std::string> labels;      // every label written
+    std::vector<std::string> results;     // every result text written
+    std::vector<CycleTally> tallies;      // the tally behind every result line
+    std::vector<int> failedSizes;         // sizes whose buffers could not be had
+    std::function<void()> afterResult;    // runs after each result text
+    std::function<void()> afterTestRead;  // runs after each test index is answered
+    int testReads = 0;
 
     int sizeIndex() override { return size; }
-    int testIndex() override { return test; }
+    int testIndex() override {
+        const int answer = test;
+        ++testReads;
+        if (afterTestRead) afterTestRead();
+        return answer;
+    }
     std::string testText() override {
         return test >= 0 && test < TEST_COUNT ? TEST_KINDS[test].text : "";
     }

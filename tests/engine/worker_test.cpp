@@ -20,6 +20,13 @@ constexpr Kernel DEFAULT_KERNEL = TEST_KINDS[DEFAULT_TEST_INDEX].kernel;
 
 std::string labelOf(const char* test) { return testLabelFor(TEST_KINDS[testRow(test)].text); }
 
+// The test whose label this is, or -1.
+int testNamed(const std::string& label) {
+    for (int i = 0; i < TEST_COUNT; ++i)
+        if (label == testLabelFor(TEST_KINDS[i].text)) return i;
+    return -1;
+}
+
 // One loop run on the fakes; it stops after a number of result lines.
 struct Rig {
     FakePanel panel;
@@ -165,6 +172,74 @@ INSTANTIATE_TEST_SUITE_P(
                                Kernel::Copy}),
     NameFromWhy());
 
+struct LabelCase {
+    const char* why;
+    int startTest;
+    int changeAtRead;  // the test list changes just after this reading is answered; 0: never
+    int newTest;
+    std::vector<std::string> labels;
+    std::vector<Kernel> kernels;  // of the lines, in order
+};
+
+class LabelFollowsTheKernel : public testing::TestWithParam<LabelCase> {};
+
+// The label names the test whose kernel runs, whenever the list changes, and
+// the count starts over whenever the kernel does.
+TEST_P(LabelFollowsTheKernel, AndTheCountStartsOverWithIt) {
+    const LabelCase c = GetParam();
+    Rig rig;
+    rig.panel.test = c.startTest;
+    rig.panel.afterTestRead = [&] {
+        if (rig.panel.testReads == c.changeAtRead) rig.panel.test = c.newTest;
+    };
+    std::vector<std::string> labelsOfLines;
+    std::vector<Kernel> kernelsOfLines;
+    rig.panel.afterResult = [&] {
+        labelsOfLines.push_back(rig.panel.label);
+        kernelsOfLines.push_back(rig.env.passes.back().kernel);
+    };
+    rig.runUntilLines(c.kernels.size());
+
+    EXPECT_EQ(rig.panel.labels, c.labels);
+    EXPECT_EQ(kernelsOfLines, c.kernels);
+    int count = 0;
+    for (std::size_t i = 0; i < rig.panel.results.size(); ++i) {
+        SCOPED_TRACE(i);
+        count = i > 0 && kernelsOfLines[i] == kernelsOfLines[i - 1] ? count + 1 : 1;
+        EXPECT_EQ(loopOf(rig.panel.results[i]), count);
+        const int named = testNamed(labelsOfLines[i]);
+        ASSERT_GE(named, 0) << labelsOfLines[i];
+        EXPECT_EQ(TEST_KINDS[named].kernel, kernelsOfLines[i]);
+    }
+    EXPECT_EQ(rig.panel.label, testLabelFor(testKindAt(rig.panel.test).text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LabelFollowsTheKernel,
+                         testing::Values(
+                             // Reading 2 comes after the first cycle: the worker has just looked.
+                             LabelCase{"ChangedJustAfterTheWorkerLooked",
+                                       0,
+                                       2,
+                                       1,
+                                       {"Zero Memory : "},
+                                       {Kernel::Fill, Kernel::Zero, Kernel::Zero}},
+                             LabelCase{"ChangedBeforeTheFirstReading",
+                                       2,
+                                       0,
+                                       2,
+                                       {"Copy Memory : "},
+                                       {Kernel::Copy, Kernel::Copy}},
+                             // With nothing selected the fill kernel runs, so the label says so.
+                             LabelCase{"NothingSelected",
+                                       1,
+                                       2,
+                                       -1,
+                                       {"Zero Memory : ", "Fill Memory : "},
+                                       {Kernel::Zero, Kernel::Fill}}),
+                         [](const testing::TestParamInfo<LabelCase>& p) {
+                             return std::string(p.param.why);
+                         });
+
 TEST(Worker, PauseShowsPauseOnceASecondAndTheCountGoesOn) {
     Rig rig;
     int pauses = 0;
@@ -268,6 +343,20 @@ TEST(Worker, StopWhileWaitingForMemoryEndsTheLoop) {
     rig.runUntilLines(1);
     EXPECT_EQ(rig.panel.results.size(), 1u);
     EXPECT_EQ(rig.env.obtained.size(), 1u);
+}
+
+// A stop that comes while the buffers are being obtained is no shortage.
+TEST(Worker, StopDuringAnAllocationEndsTheLoopWithoutTheNoMemoryLine) {
+    Rig rig;
+    rig.env.refuse = [&](std::uint32_t) {
+        rig.flag = 0;  // as a machine that gives up on a block for the stop
+        return true;
+    };
+    rig.runUntilLines(1);
+    EXPECT_EQ(rig.env.obtained.size(), 1u);
+    EXPECT_TRUE(rig.panel.results.empty());
+    EXPECT_TRUE(rig.panel.failedSizes.empty());
+    EXPECT_TRUE(rig.env.passes.empty());
 }
 
 }  // namespace

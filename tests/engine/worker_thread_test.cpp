@@ -114,4 +114,20 @@ TEST(WorkerThread, GivesBackEveryBufferOfRealMemoryWhateverTheUserDid) {
     EXPECT_EQ(counts.peakBytes, bufferBytesFor(100));
 }
 
+// Touching a new block looks at the stop request: a stop that comes then
+// ends the loop with nothing kept, and it is not taken for a shortage.
+TEST(WorkerThread, StopWhileABlockIsBeingMadeReadyEndsTheLoopWithNothingKept) {
+    CountingEnvironment machine(systemEnvironment());
+    std::atomic<int> flag{1};
+    machine.beforeObtain = [&](std::uint32_t) { flag = 0; };
+    ThreadPanel panel;
+    runMeasurementLoop(panel, machine, flag);
+
+    const CountingEnvironment::Counts counts = machine.counts();
+    EXPECT_EQ(counts.obtains, 0);
+    EXPECT_EQ(counts.refusals, 1);
+    EXPECT_EQ(counts.liveBlocks, 0u);
+    EXPECT_TRUE(panel.lines.empty());
+}
+
 }  // namespace

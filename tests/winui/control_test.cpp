@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/common/message_pump.h"
 #include "tests/winui/test_resource.h"
 #include "winui/control.h"
 #include "winui/dialog.h"
@@ -107,6 +108,12 @@ TEST_F(ControlTest, ParentReflectsColourAndClickToTheBoundChild) {
 TEST_F(ControlTest, ReflectedEntriesAreNotTheChildsOwnMessages) {
     // The same message sent to the child itself is not a reflected one.
     SendMessageA(textWindow(), WM_COMMAND, MAKEWPARAM(IDC_TEXT, STN_CLICKED), 0);
+    // Nor is one in the reflections' own range, as another program may send.
+    SendMessageA(textWindow(), winui::REFLECT_BASE + WM_COMMAND, MAKEWPARAM(IDC_TEXT, STN_CLICKED),
+                 0);
+    PostMessageA(textWindow(), winui::REFLECT_BASE + WM_COMMAND, MAKEWPARAM(IDC_TEXT, STN_CLICKED),
+                 0);
+    pumpMessages();
     EXPECT_EQ(dialog.text.clicks, 0);
 }
 
