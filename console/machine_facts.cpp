@@ -14,7 +14,7 @@ namespace {
 std::string processorName() {
 #if defined(__i386__) || defined(__x86_64__)
     // The brand text of leaves 0x80000002-4: the same on every system.
-    if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000004u) return "";
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) < 0x80000004u) return "";
     unsigned words[12] = {};
     for (unsigned i = 0; i < 3; ++i)
         __get_cpuid(0x80000002u + i, &words[4 * i], &words[4 * i + 1], &words[4 * i + 2],
