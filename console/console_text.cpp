@@ -1,6 +1,7 @@
 #include "console/console_text.h"
 
 #include "console/cli_options.h"
+#include "console/interrupt.h"
 
 #ifndef QUILLORY_VERSION
 #define QUILLORY_VERSION "0"
@@ -79,12 +80,12 @@ std::vector<std::string> usageLines(const std::string& programName) {
         std::to_string(EXIT_WRITE_FAILED) + " a line could not be written, " +
             std::to_string(EXIT_CHECK_FAILED) + " the destination check failed,",
         code + "+N stopped by signal N: " + std::to_string(EXIT_INTERRUPTED) + " Ctrl+C, " +
-            std::to_string(EXIT_SIGNAL_BASE + 15) + " SIGTERM, " +
-            std::to_string(EXIT_SIGNAL_BASE + 1) + " SIGHUP or a closed console,",
-        std::to_string(EXIT_SIGNAL_BASE + 21) +
-            " Ctrl+Break on Windows. Of several, the first in the order " +
-            std::to_string(EXIT_WRITE_FAILED) + ", " + std::to_string(EXIT_CHECK_FAILED) + ", " +
-            code + "+N, " + std::to_string(EXIT_NO_MEMORY) + ".",
+            std::to_string(EXIT_SIGNAL_BASE + SIGNAL_TERM) + " SIGTERM,",
+        std::to_string(EXIT_SIGNAL_BASE + SIGNAL_HUP) + " SIGHUP or a closed console, " +
+            std::to_string(EXIT_SIGNAL_BASE + SIGNAL_BREAK) + " Ctrl+Break on Windows.",
+        "Of several, the first in the order " + std::to_string(EXIT_WRITE_FAILED) + ", " +
+            std::to_string(EXIT_CHECK_FAILED) + ", " + code + "+N, " +
+            std::to_string(EXIT_NO_MEMORY) + ".",
     };
 }
 

@@ -191,4 +191,19 @@ TEST_F(ConsoleRun, HelpListAndVersionMeasureNothing) {
     EXPECT_TRUE(output.errLines.empty());
 }
 
+TEST(Usage, SaysWhatTheFiguresMeanAndEveryExitCode) {
+    std::string text;
+    for (const std::string& line : usageLines("quillory")) {
+        EXPECT_LE(line.size(), 79u) << line;
+        text += line + "\n";
+    }
+    for (const char* needed :
+         {"GB / sec. is 1,048,576,000 bytes", "Mega Byte\nis 2^20 bytes",
+          "written to the destination once", "2147483647", "-h, --help", "-V, --version", "  --  ",
+          "last-level cache", "0 done", "2 bad arguments", "3 buffers",
+          "4 a line could not be written", "5 the destination", "130 Ctrl+C", "143 SIGTERM",
+          "129 SIGHUP", "149 Ctrl+Break"})
+        EXPECT_NE(text.find(needed), std::string::npos) << needed;
+}
+
 }  // namespace
