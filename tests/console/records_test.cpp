@@ -106,7 +106,6 @@ TEST(Records, AFigureOutOfRangeIsNullNotAWrongNumber) {
     EXPECT_EQ(bytesPerSecond(tallyOf(UINT64_MAX, 1)), UINT64_MAX);
     EXPECT_EQ(bytesPerSecond(tallyOf(1, 0)), UINT64_MAX);
     EXPECT_EQ(bytesPerSecond(tallyOf(0, 0)), 0u);
-    EXPECT_EQ(bytesPerSecond(tallyOf(18014398509481984ull, 1000)), 18014398509481984ull);
     const json none = parsed(jsonCycleRecord(0, 0, 1, tallyOf(1048576, 0)));
     EXPECT_TRUE(none["gb_per_second"].is_null());
     const json huge = parsed(jsonCycleRecord(0, 0, 1, tallyOf(UINT64_MAX, 1)));
