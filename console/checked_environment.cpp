@@ -52,19 +52,25 @@ void* CheckedEnvironment::obtain(std::uint32_t bytes) {
 
 void CheckedEnvironment::runPass(Kernel kernel, void* dest, const void* src, std::uint32_t bytes) {
     machine.runPass(kernel, dest, src, bytes);
-    Pass pass{kernel, dest, bytes, std::nullopt};
-    const auto source = blocks.find(const_cast<void*>(src));
-    if (source != blocks.end() && source->second.patterned) pass.sourceSeed = source->second.seed;
-    lastPass = pass;
+    // Between timed passes: a few stores, nothing more.
+    lastPass = Pass{kernel, dest, src, bytes, std::nullopt};
 }
 
 void CheckedEnvironment::release(void* block) {
+    if (lastPass && lastPass->src == block) lastPass->sourceSeed = patternSeed(block);
     if (lastPass && lastPass->dest == block) {
+        if (!lastPass->sourceSeed) lastPass->sourceSeed = patternSeed(lastPass->src);
         check(*lastPass);
         lastPass.reset();
     }
     blocks.erase(block);
     machine.release(block);
+}
+
+std::optional<std::uint32_t> CheckedEnvironment::patternSeed(const void* block) const {
+    const auto entry = blocks.find(const_cast<void*>(block));
+    if (entry == blocks.end() || !entry->second.patterned) return std::nullopt;
+    return entry->second.seed;
 }
 
 void CheckedEnvironment::check(const Pass& pass) {

@@ -41,10 +41,13 @@ private:
     struct Pass {
         Kernel kernel = Kernel::Fill;
         void* dest = nullptr;
+        const void* src = nullptr;
         std::uint32_t bytes = 0;
         std::optional<std::uint32_t> sourceSeed;  // of a source whose pattern is whole
     };
 
+    // The seed of a block whose pattern was set whole.
+    std::optional<std::uint32_t> patternSeed(const void* block) const;
     void check(const Pass& pass);
 
     WorkerEnvironment& machine;
