@@ -1,7 +1,6 @@
 #include "console/cli_options.h"
 
 #include <cctype>
-#include <climits>
 
 #include "console/console_text.h"
 
@@ -12,7 +11,7 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// Whole numbers from 1 to INT_MAX, digits only; 0 otherwise.
+// Whole numbers from 1 to MAX_CYCLES, digits only; 0 otherwise.
 int positiveCount(const std::string& text) {
     if (text.empty() || text.size() > 10) return 0;
     long long value = 0;
@@ -20,7 +19,7 @@ int positiveCount(const std::string& text) {
         if (c < '0' || c > '9') return 0;
         value = value * 10 + (c - '0');
     }
-    return value >= 1 && value <= INT_MAX ? static_cast<int>(value) : 0;
+    return value >= 1 && value <= MAX_CYCLES ? static_cast<int>(value) : 0;
 }
 
 bool formatFromText(const std::string& text, OutputFormat& format) {
@@ -40,6 +39,16 @@ ParseResult failure(const std::string& error) {
     ParseResult result;
     result.error = error;
     return result;
+}
+
+// --help anywhere among the options wins over everything else on the line,
+// errors included.
+bool asksForHelp(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") return false;
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -63,13 +72,27 @@ int sizeIndexFromText(const std::string& text) {
 
 ParseResult parseArguments(const std::vector<std::string>& args) {
     CliOptions options;
+    if (asksForHelp(args)) {
+        options.action = CliAction::Help;
+        ParseResult result;
+        result.ok = true;
+        result.options = options;
+        return result;
+    }
     bool actionSeen = false;
     bool selectionSeen = false;
+    bool optionsEnded = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::string value;
         bool hasValue = false;
+        if (optionsEnded) return failure("unexpected argument " + quotedArgument(flag));
+        if (flag == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (flag == "-V") flag = "--version";
         if (flag.rfind("--", 0) == 0) {
             const auto eq = flag.find('=');
             if (eq != std::string::npos) {
@@ -78,9 +101,9 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
                 hasValue = true;
             }
         } else if (flag.rfind("-", 0) == 0) {
-            return failure("unknown option '" + flag + "'");
+            return failure("unknown option " + quotedArgument(flag));
         } else {
-            return failure("unexpected argument '" + flag + "'");
+            return failure("unexpected argument " + quotedArgument(flag));
         }
 
         const bool takesValue =
@@ -92,39 +115,41 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
         if (!takesValue && hasValue) {
             const bool known =
                 flag == "--all" || flag == "--list" || flag == "--help" || flag == "--version";
-            return failure(known ? flag + " takes no value" : "unknown option '" + flag + "'");
+            return failure(known ? flag + " takes no value"
+                                 : "unknown option " + quotedArgument(flag));
         }
 
         if (flag == "--test") {
             options.testIndex = testIndexFromText(value);
             if (options.testIndex < 0)
-                return failure("unknown test '" + value + "' (" + testNameChoices(", ") +
-                               ", a list text or " + testIndexRange() + ")");
+                return failure("unknown test " + quotedArgument(value) + " (" +
+                               testNameChoices(", ") + ", a list text or " + testIndexRange() +
+                               ")");
             selectionSeen = true;
         } else if (flag == "--size") {
             options.sizeIndex = sizeIndexFromText(value);
             if (options.sizeIndex < 0)
-                return failure("unknown size '" + value + "' (" + sizeChoices() + " megabytes)");
+                return failure("unknown size " + quotedArgument(value) + " (" + sizeChoices() +
+                               " megabytes)");
             selectionSeen = true;
         } else if (flag == "--cycles") {
             options.cycles = positiveCount(value);
             if (options.cycles == 0)
-                return failure("--cycles needs a whole number from 1 up, not '" + value + "'");
+                return failure("--cycles needs a whole number from 1 to " +
+                               std::to_string(MAX_CYCLES) + ", not " + quotedArgument(value));
         } else if (flag == "--format") {
             if (!formatFromText(value, options.format))
-                return failure("unknown format '" + value + "' (text, json or csv)");
+                return failure("unknown format " + quotedArgument(value) + " (text, json or csv)");
         } else if (flag == "--all") {
             if (options.action == CliAction::Measure) options.action = CliAction::MeasureAll;
-        } else if (flag == "--list" || flag == "--help" || flag == "--version") {
+        } else if (flag == "--list" || flag == "--version") {
             // The first of these wins; the others on the line are not acted on.
             if (!actionSeen) {
-                options.action = flag == "--list"   ? CliAction::List
-                                 : flag == "--help" ? CliAction::Help
-                                                    : CliAction::Version;
+                options.action = flag == "--list" ? CliAction::List : CliAction::Version;
                 actionSeen = true;
             }
         } else {
-            return failure("unknown option '" + flag + "'");
+            return failure("unknown option " + quotedArgument(flag));
         }
     }
 

@@ -1,6 +1,7 @@
 // What the command line asks for, and how it is read.
 #pragma once
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,16 @@ enum class OutputFormat { Text, Json, Csv };
 enum class CliAction { Measure, MeasureAll, List, Help, Version };
 
 constexpr int ALL_DEFAULT_CYCLES = 3;
+constexpr int MAX_CYCLES = INT_MAX;
 
-// Exit codes of the tool besides 0.
+// Exit codes of the tool besides 0. When several apply, the first of write
+// failure, check failure, signal and missing memory is the one given.
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_NO_MEMORY = 3;
-constexpr int EXIT_INTERRUPTED = 130;
+constexpr int EXIT_WRITE_FAILED = 4;
+constexpr int EXIT_CHECK_FAILED = 5;
+constexpr int EXIT_SIGNAL_BASE = 128;  // plus the number of the signal that stopped the run
+constexpr int EXIT_INTERRUPTED = EXIT_SIGNAL_BASE + 2;  // Ctrl+C
 
 struct CliOptions {
     CliAction action = CliAction::Measure;
@@ -33,6 +39,7 @@ struct ParseResult {
 
 // Arguments without the program name. Flags take their value as the next
 // argument or after '='; a later flag of the same kind overrides an earlier.
+// -h is --help, -V is --version, and "--" ends the options.
 ParseResult parseArguments(const std::vector<std::string>& args);
 
 // -1 when the text names no test / no size.

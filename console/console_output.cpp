@@ -1,17 +1,14 @@
 #include "console/console_output.h"
 
-#include <cstdio>
-
-namespace {
-
-void writeLine(std::FILE* stream, const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+bool ConsoleOutput::write(Stream stream, const std::string& line) {
+    const int index = stream == Stream::Out ? 0 : 1;
+    if (broken[index]) return false;
+    std::string reason;
+    if (writeLine(stream, line, reason)) return true;
+    broken[index] = true;
+    if (firstFailure.empty())
+        firstFailure = std::string("cannot write to ") +
+                       (stream == Stream::Out ? "standard output" : "standard error") + ": " +
+                       (reason.empty() ? "unknown error" : reason);
+    return false;
 }
-
-}  // namespace
-
-void StdioOutput::out(const std::string& line) { writeLine(stdout, line); }
-
-void StdioOutput::err(const std::string& line) { writeLine(stderr, line); }

@@ -1,6 +1,6 @@
 #include "console/console_panel.h"
 
-#include "console/cycle_report.h"
+#include "console/records.h"
 #include "console/interrupt.h"
 #include "engine/measurement_worker.h"
 
@@ -23,8 +23,9 @@ void ConsolePanel::cycleMeasured(const CycleTally& tally, int cycleCount) {
 
 void ConsolePanel::setResultText(const std::string& text) {
     if (pendingCycle == 0) {
-        // Not a cycle's line: the loop telling why it cannot measure.
-        output.err(programName + ": " + text);
+        // Not a cycle's line: the loop telling why it cannot measure, unless
+        // it was stopped on the way.
+        if (!interruptRequested()) output.err(programName + ": " + text);
         return;
     }
     const int cycle = pendingCycle;
@@ -33,14 +34,21 @@ void ConsolePanel::setResultText(const std::string& text) {
     // for the output to stop.
     if (interruptRequested()) return;
 
+    bool written = false;
     switch (format) {
-    case OutputFormat::Text: output.out(label + text); break;
+    case OutputFormat::Text: written = output.out(label + text); break;
     case OutputFormat::Json:
-        output.out(jsonRecord(selectedTest, selectedSize, cycle, pending));
+        written = output.out(jsonCycleRecord(selectedTest, selectedSize, cycle, pending));
         break;
     case OutputFormat::Csv:
-        output.out(csvRecord(selectedTest, selectedSize, cycle, pending));
+        written = output.out(csvRecord(selectedTest, selectedSize, cycle, pending));
         break;
+    }
+    // The summary counts only the lines a reader got; a line that cannot be
+    // written ends the run.
+    if (!written) {
+        runFlag = 0;
+        return;
     }
     samples.push_back(gigabytesPerSecond(pending));
     if (cycleLimit > 0 && static_cast<int>(samples.size()) >= cycleLimit) runFlag = 0;

@@ -1,9 +1,12 @@
 #include "console/console_run.h"
 
+#include <optional>
+
+#include "console/checked_environment.h"
 #include "console/console_panel.h"
 #include "console/console_text.h"
-#include "console/cycle_report.h"
 #include "console/interrupt.h"
+#include "console/records.h"
 #include "engine/measurement_worker.h"
 
 namespace {
@@ -17,75 +20,125 @@ void report(OutputFormat format, ConsoleOutput& output, const std::string& line)
         output.err(line);
 }
 
-struct SelectionOutcome {
-    std::vector<double> gigabytes;
-    bool buffersFailed = false;
+// What went wrong in a run besides its output and a stop.
+struct RunTrouble {
+    bool noMemory = false;
+    bool checkFailed = false;
 };
 
-// Measures one selection until its cycles are done, its buffers fail or
-// Ctrl+C; then prints its summary unless nothing could be measured at all.
-SelectionOutcome measureSelection(const CliOptions& options, int testIndex, int sizeIndex,
-                                  WorkerEnvironment& env, ConsoleOutput& output,
-                                  const std::string& programName) {
-    ConsolePanel panel(testIndex, sizeIndex, options.cycles, options.format, programName, output);
-    runFlag = 1;
-    // Read after runFlag is set: a Ctrl+C in between is then seen here or by the loop.
-    if (!interruptRequested()) runMeasurementLoop(panel, env, runFlag);
+std::string checkFailureLine(int testIndex, int sizeIndex, const CheckedEnvironment::Mismatch& m) {
+    return std::string("check failed for ") + testKindAt(testIndex).text + " on " +
+           sizeChoiceAt(sizeIndex).text + ": byte " + std::to_string(m.offset) +
+           " of the destination is not what the kernel must have written";
+}
 
-    SelectionOutcome outcome{panel.gigabytes(), panel.buffersFailed()};
-    if (!outcome.buffersFailed)
-        report(options.format, output,
-               summaryLine(testIndex, sizeIndex, statsOf(outcome.gigabytes)));
-    return outcome;
+// Measures one selection until its cycles are done, its buffers fail, a line
+// cannot be written or a stop comes; then checks its destination and prints
+// its summary, unless nothing could be measured at all.
+std::vector<double> measureSelection(const CliOptions& options, int testIndex, int sizeIndex,
+                                     ToolContext& context, RunTrouble& trouble) {
+    ConsoleOutput& output = context.output;
+    const std::string note = cacheNote(sizeIndex, context.facts.caches);
+    if (!note.empty()) output.err(note);
+
+    ConsolePanel panel(testIndex, sizeIndex, options.cycles, options.format, context.programName,
+                       output);
+    std::optional<CheckedEnvironment> checked;
+    WorkerEnvironment& machine =
+        context.checkResults ? checked.emplace(context.env, runFlag) : context.env;
+    runFlag = 1;
+    // Read after runFlag is set: a stop in between is then seen here or by the loop.
+    if (!interruptRequested()) runMeasurementLoop(panel, machine, runFlag);
+
+    if (panel.buffersFailed()) {
+        trouble.noMemory = true;
+        return {};
+    }
+    if (const auto mismatch = checked ? checked->takeMismatch() : std::nullopt) {
+        // Figures of a kernel that did not do its work are no result.
+        trouble.checkFailed = true;
+        output.err(context.programName + ": " + checkFailureLine(testIndex, sizeIndex, *mismatch));
+        return {};
+    }
+    const CycleStats stats = statsOf(panel.gigabytes());
+    report(options.format, output, summaryLine(testIndex, sizeIndex, stats));
+    if (options.format == OutputFormat::Json)
+        output.out(jsonSummaryRecord(testIndex, sizeIndex, stats));
+    return panel.gigabytes();
+}
+
+bool measuredInAll(int testIndex) { return earlierTestOfSameKernel(testIndex) < 0; }
+
+// What the run record says runs: one kernel, or each kernel of --all once.
+std::string kernelsOfRun(const CliOptions& options) {
+    if (options.action == CliAction::Measure)
+        return kernelInstruction(testKindAt(options.testIndex).kernel);
+    std::string kernels;
+    for (int t = 0; t < TEST_COUNT; ++t) {
+        const std::string kernel = kernelInstruction(TEST_KINDS[t].kernel);
+        if (!measuredInAll(t) || kernels.find(kernel) != std::string::npos) continue;
+        kernels += (kernels.empty() ? "" : ", ") + kernel;
+    }
+    return kernels;
+}
+
+// The exit code: a lost line first, as the output is not whole; then a
+// kernel that did not do its work; then a stop; then missing memory.
+int exitCodeOf(const RunTrouble& trouble, ToolContext& context) {
+    if (context.output.failed()) {
+        context.output.err(context.programName + ": " + context.output.failure());
+        return EXIT_WRITE_FAILED;
+    }
+    if (trouble.checkFailed) return EXIT_CHECK_FAILED;
+    if (interruptRequested()) return EXIT_SIGNAL_BASE + interruptSignal();
+    return trouble.noMemory ? EXIT_NO_MEMORY : 0;
 }
 
 }  // namespace
 
-int runMeasurement(const CliOptions& options, WorkerEnvironment& env, ConsoleOutput& output,
-                   const std::string& programName) {
+int runMeasurement(const CliOptions& options, ToolContext& context) {
+    ConsoleOutput& output = context.output;
+    RunTrouble trouble;
     if (options.format == OutputFormat::Csv) output.out(csvHeader());
+    if (options.format == OutputFormat::Json)
+        output.out(jsonRunRecord(context.programName, kernelsOfRun(options), context.facts));
+    // Nothing is measured for a reader that cannot be reached.
+    if (output.failed()) return exitCodeOf(trouble, context);
 
     if (options.action == CliAction::Measure) {
-        const SelectionOutcome outcome = measureSelection(
-            options, options.testIndex, options.sizeIndex, env, output, programName);
-        if (interruptRequested()) return EXIT_INTERRUPTED;
-        return outcome.buffersFailed ? EXIT_NO_MEMORY : 0;
+        measureSelection(options, options.testIndex, options.sizeIndex, context, trouble);
+        return exitCodeOf(trouble, context);
     }
 
     MedianTable table = emptyMedianTable();
-    bool anyFailed = false;
-    for (int t = 0; t < TEST_COUNT && !interruptRequested(); ++t) {
-        for (int s = 0; s < SIZE_COUNT && !interruptRequested(); ++s) {
-            const SelectionOutcome outcome =
-                measureSelection(options, t, s, env, output, programName);
-            table[t][s] = outcome.gigabytes;
-            anyFailed = anyFailed || outcome.buffersFailed;
-        }
+    auto goOn = [&] { return !interruptRequested() && !output.failed(); };
+    for (int t = 0; t < TEST_COUNT && goOn(); ++t) {
+        if (!measuredInAll(t)) continue;
+        for (int s = 0; s < SIZE_COUNT && goOn(); ++s)
+            table[t][s] = measureSelection(options, t, s, context, trouble);
     }
     for (const std::string& line : medianTableLines(table, options.cycles))
         report(options.format, output, line);
-    if (interruptRequested()) return EXIT_INTERRUPTED;
-    return anyFailed ? EXIT_NO_MEMORY : 0;
+    return exitCodeOf(trouble, context);
 }
 
-int consoleMain(const std::vector<std::string>& args, WorkerEnvironment& env, ConsoleOutput& output,
-                const std::string& programName) {
+int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
+    ConsoleOutput& output = context.output;
+    const std::string& program = context.programName;
     const ParseResult parsed = parseArguments(args);
     if (!parsed.ok) {
-        output.err(programName + ": " + parsed.error);
-        for (const std::string& line : usageLines(programName)) output.err(line);
+        output.err(program + ": " + parsed.error);
+        output.err(tryHelpLine(program));
         return EXIT_USAGE;
     }
+    std::vector<std::string> lines;
     switch (parsed.options.action) {
-    case CliAction::Help:
-        for (const std::string& line : usageLines(programName)) output.out(line);
-        return 0;
-    case CliAction::List:
-        for (const std::string& line : listLines()) output.out(line);
-        return 0;
-    case CliAction::Version: output.out(versionLine(programName)); return 0;
+    case CliAction::Help: lines = usageLines(program); break;
+    case CliAction::List: lines = listLines(); break;
+    case CliAction::Version: lines = {versionLine(program)}; break;
     case CliAction::Measure:
-    case CliAction::MeasureAll: break;
+    case CliAction::MeasureAll: return runMeasurement(parsed.options, context);
     }
-    return runMeasurement(parsed.options, env, output, programName);
+    for (const std::string& line : lines) output.out(line);
+    return exitCodeOf(RunTrouble{}, context);
 }

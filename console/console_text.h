@@ -1,10 +1,15 @@
-// The fixed texts of the tool: usage, the list of tests and sizes, version.
+// The fixed texts of the tool: usage, the list of tests and sizes, version,
+// and arguments as messages repeat them.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/catalogue.h"
+
 std::vector<std::string> usageLines(const std::string& programName);
+// What follows the line naming a bad argument.
+std::string tryHelpLine(const std::string& programName);
 
 // The catalogue's choices as a sentence lists them: "fill, zero, copy or
 // memcopy"; "1, 10, 100 or 1000". `lastJoin` goes before the last name.
@@ -14,3 +19,14 @@ std::string sizeChoices();
 std::string testIndexRange();
 std::vector<std::string> listLines();
 std::string versionLine(const std::string& programName);
+const char* programVersion();
+
+// The instructions one pass of a kernel runs: "rep stosl", "rep movsl".
+const char* kernelInstruction(Kernel kernel);
+// The first test before `testIndex` that runs the same kernel; -1 if none.
+int earlierTestOfSameKernel(int testIndex);
+
+// An argument in quotes, with every byte outside printable ASCII (and the
+// backslash) written as an escape, so that no message sends a control
+// sequence back to the terminal: '\x1B[2J'.
+std::string quotedArgument(const std::string& argument);

@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <charconv>
 
+#include "console/console_text.h"
 #include "engine/catalogue.h"
 
 namespace {
-
-std::string jsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 std::string padLeft(const std::string& text, std::size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
@@ -31,24 +23,6 @@ std::string twoDecimals(double value) {
     const auto end =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
     return std::string(text, end);
-}
-
-std::string jsonRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {
-    return "{\"test\":" + jsonString(testKindAt(testIndex).text) +
-           ",\"size\":" + std::to_string(sizeChoiceAt(sizeIndex).megabytes) +
-           ",\"cycle\":" + std::to_string(cycle) +
-           ",\"bytes\":" + std::to_string(tally.totalBytes) +
-           ",\"milliseconds\":" + std::to_string(tally.elapsedMs) +
-           ",\"bytes_per_second\":" + std::to_string(bytesPerSecond(tally)) + "}";
-}
-
-std::string csvHeader() { return "test,size,cycle,bytes,milliseconds,bytes_per_second"; }
-
-std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {
-    return std::string(testKindAt(testIndex).text) + "," +
-           std::to_string(sizeChoiceAt(sizeIndex).megabytes) + "," + std::to_string(cycle) + "," +
-           std::to_string(tally.totalBytes) + "," + std::to_string(tally.elapsedMs) + "," +
-           std::to_string(bytesPerSecond(tally));
 }
 
 CycleStats statsOf(std::vector<double> gigabytes) {
@@ -70,7 +44,7 @@ std::string summaryLine(int testIndex, int sizeIndex, const CycleStats& stats) {
     if (stats.cycles == 0) return line + "no cycle completed";
     return line + std::to_string(stats.cycles) + (stats.cycles == 1 ? " cycle" : " cycles") +
            ": min " + twoDecimals(stats.minimum) + ", median " + twoDecimals(stats.median) +
-           ", max " + twoDecimals(stats.maximum) + " GB / sec.";
+           ", max " + twoDecimals(stats.maximum) + " GB / sec. " + GB_NOTE;
 }
 
 MedianTable emptyMedianTable() {
@@ -85,12 +59,20 @@ std::vector<std::string> medianTableLines(const MedianTable& samples, int cycles
 
     std::vector<std::string> lines;
     lines.push_back("Median GB / sec. over " + std::to_string(cyclesEach) +
-                    (cyclesEach == 1 ? " cycle" : " cycles"));
+                    (cyclesEach == 1 ? " cycle " : " cycles ") + GB_NOTE);
     std::string header = padRight("", nameWidth);
     for (const SizeChoice& size : SIZE_CHOICES)
         header += padLeft(std::to_string(size.megabytes) + " MB", CELL);
     lines.push_back(header);
+    std::vector<std::string> notes;
     for (int t = 0; t < TEST_COUNT; ++t) {
+        const int same = earlierTestOfSameKernel(t);
+        if (same >= 0) {
+            notes.push_back(std::string(TEST_KINDS[t].text) + " runs the same kernel as " +
+                            TEST_KINDS[same].text + ": measured once, as " + TEST_KINDS[same].text +
+                            ".");
+            continue;
+        }
         std::string row = padRight(TEST_KINDS[t].text, nameWidth);
         for (int s = 0; s < SIZE_COUNT; ++s) {
             const std::vector<double>& cell = samples.at(t).at(s);
@@ -98,5 +80,6 @@ std::vector<std::string> medianTableLines(const MedianTable& samples, int cycles
         }
         lines.push_back(row);
     }
+    lines.insert(lines.end(), notes.begin(), notes.end());
     return lines;
 }

@@ -1,18 +1,9 @@
-// The figures of measured cycles as json and csv records, per-selection
-// summaries and the median table of a run over every selection.
+// What the figures of a selection's cycles sum up to: its summary line, and
+// the median table of a run over every selection.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
-
-#include "engine/cycle_tally.h"
-#include "engine/measurement_worker.h"  // the figures, computed as the result line does
-
-// One cycle as a json object on one line / as a csv row; plain digits.
-std::string jsonRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);
-std::string csvHeader();
-std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);
 
 struct CycleStats {
     int cycles = 0;
@@ -23,11 +14,17 @@ struct CycleStats {
 
 CycleStats statsOf(std::vector<double> gigabytes);
 
-// "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 6.02, median 6.11, max 6.20 GB / sec."
+// What GB means in every figure of the tool.
+constexpr const char* GB_NOTE = "(GB = 1,048,576,000 bytes)";
+
+// "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 6.02, median 6.11,
+// max 6.20 GB / sec. (GB = 1,048,576,000 bytes)"
 std::string summaryLine(int testIndex, int sizeIndex, const CycleStats& stats);
 
 // Medians in GB / sec., tests as rows and sizes as columns; a selection that
 // measured nothing shows "-". Index [test][size]; empty vectors count as none.
+// A test that runs the kernel of an earlier one has no row of its own, only
+// a line saying so, as the run measures that kernel once.
 using MedianTable = std::vector<std::vector<std::vector<double>>>;
 MedianTable emptyMedianTable();
 std::vector<std::string> medianTableLines(const MedianTable& samples, int cyclesEach);

@@ -1,15 +1,32 @@
-// Ctrl+C: the measurement ends through runFlag at its next check, and the run
-// knows it was asked to stop so that it prints its summary and exits 130.
+// Requests to stop: Ctrl+C, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break
+// and a closed console window). The measurement ends through runFlag at its
+// next check, and the run knows which signal ended it, so that it prints its
+// summary and exits with 128 + the signal's number.
 #pragma once
 
-// Installs the system's Ctrl+C handler. False if the system refused.
+constexpr int SIGNAL_HUP = 1;
+constexpr int SIGNAL_INT = 2;
+constexpr int SIGNAL_TERM = 15;
+constexpr int SIGNAL_BREAK = 21;  // Ctrl+Break, as the Windows C runtime numbers it
+
+// Installs the system's handlers. False if the system refused one.
 bool installInterruptHandler();
 
-// What the handler does; safe inside a signal handler or a console control
-// handler thread.
-void requestInterrupt() noexcept;
+// What the handlers do; safe inside a signal handler or a console control
+// handler thread. The first request is the one the run reports.
+void requestInterrupt(int signal = SIGNAL_INT) noexcept;
 
 bool interruptRequested();
+// The signal of the first request; 0 when there was none.
+int interruptSignal();
 
 // For tests that simulate several runs in one process.
 void clearInterrupt();
+
+#ifdef _WIN32
+// The signal a console control event stands for; 0 for one left to the system.
+int signalForConsoleEvent(unsigned long event);
+// What the console control handler does with an event: false leaves it to
+// the system. After a close it waits for the run to end the process.
+bool handleConsoleEvent(unsigned long event);
+#endif

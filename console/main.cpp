@@ -1,4 +1,5 @@
-// Terminal entry point: the measurement loop on this thread, Ctrl+C through runFlag.
+// Terminal entry point: the measurement loop on this thread, stop requests
+// through runFlag.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,6 @@ int main(int argc, char** argv) {
     StdioOutput output;
     if (!installInterruptHandler()) output.err(QUILLORY_PROGRAM ": Ctrl+C cannot be caught here");
     const std::vector<std::string> args(argv + 1, argv + argc);
-    SystemEnvironment env;
-    return consoleMain(args, env, output, QUILLORY_PROGRAM);
+    ToolContext context{systemEnvironment(), output, QUILLORY_PROGRAM, machineFacts(), true};
+    return consoleMain(args, context);
 }

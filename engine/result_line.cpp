@@ -16,7 +16,11 @@ double throughput(const CycleTally& tally) {
 double gigabytesPerSecond(const CycleTally& tally) { return throughput(tally) / 1024; }
 
 std::uint64_t bytesPerSecond(const CycleTally& tally) {
-    return static_cast<std::uint64_t>(throughput(tally) * 1024 * 1000);
+    const double perSecond = throughput(tally) * 1024 * 1000;
+    // Only a figure a 64-bit count holds converts: beyond it the largest
+    // count, NaN (nothing in no time) 0.
+    if (!(perSecond < 18446744073709551616.0)) return perSecond > 0 ? UINT64_MAX : 0;
+    return static_cast<std::uint64_t>(perSecond);
 }
 
 std::string composeResultLine(const CycleTally& tally, int cycleCount, LocaleSource& locale) {

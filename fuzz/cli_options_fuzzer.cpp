@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ParseResult r = parseArguments(args);
     if (!r.ok) {
         FUZZ_CHECK(!r.error.empty());
+        // An argument is repeated escaped: no byte a terminal would act on.
+        for (const char c : r.error) FUZZ_CHECK(c >= 0x20 && c < 0x7F);
         return 0;
     }
     const CliOptions& o = r.options;

@@ -5,12 +5,13 @@ set -euo pipefail
 
 # clang and its runtimes build the sanitizer and fuzzer presets; llvm brings
 # llvm-symbolizer, which gives their reports file and line. hwloc gives the
-# native build the machine's cores and binds threads (Windows asks Win32);
-# chromium renders the sweep chart in its test.
+# native build the machine's cores and binds threads (Windows asks Win32).
+# The terminal tool's records are read back with nlohmann-json and Python's
+# json module; chromium renders the sweep chart in its test.
 packages=(cmake g++ make ninja-build pkg-config libhwloc-dev googletest libbenchmark-dev
           g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-utils
           imagemagick locales clang libclang-rt-14-dev llvm
-          python3 chromium)
+          nlohmann-json3-dev python3 chromium)
 locales=(en_US.UTF-8 de_DE.UTF-8 de_CH.UTF-8 hi_IN.UTF-8 fr_FR.UTF-8)
 
 run_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

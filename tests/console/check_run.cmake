@@ -4,7 +4,8 @@
 #   EXIT (expected code), LINE (regex every record line must match, with
 #   @N@ standing for the cycle number), CYCLES (record count),
 #   HEADER (optional first line), TAIL (regex of the last line; optional),
-#   ERR (regex standard error must match; empty: it must be empty).
+#   ERR (regex standard error must match; empty: it must be empty),
+#   OUT (regex the whole standard output must match, instead of lines).
 string(REPLACE "|" ";" args "${ARGS}")
 execute_process(COMMAND ${EMULATOR} ${TOOL} ${args}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err
@@ -23,6 +24,13 @@ if(DEFINED ERR AND NOT ERR STREQUAL "")
   endif()
 elseif(NOT err STREQUAL "")
   string(APPEND failures "unexpected standard error\n")
+endif()
+
+if(DEFINED OUT AND NOT OUT STREQUAL "")
+  if(NOT out MATCHES "${OUT}")
+    string(APPEND failures "standard output does not match ${OUT}\n")
+  endif()
+  set(CYCLES "")
 endif()
 
 string(REGEX REPLACE "\n$" "" out_trimmed "${out}")
@@ -45,7 +53,7 @@ if(DEFINED TAIL AND NOT TAIL STREQUAL "")
     string(APPEND failures "last line '${last}' does not match ${TAIL}\n")
   endif()
 endif()
-if(DEFINED CYCLES)
+if(DEFINED CYCLES AND NOT CYCLES STREQUAL "")
   list(LENGTH lines count)
   if(NOT count EQUAL CYCLES)
     string(APPEND failures "${count} record lines, expected ${CYCLES}\n")

@@ -63,8 +63,18 @@ const ValidCase VALID[] = {
     {{"--list"}, CliAction::List, T0, S0, 0, TXT},
     {{"--help"}, CliAction::Help, T0, S0, 0, TXT},
     {{"--version"}, CliAction::Version, T0, S0, 0, TXT},
-    {{"--size", "10", "--help", "--version"}, CliAction::Help, T0, MB_10, 0, TXT},
+    {{"--size", "10", "--help", "--version"}, CliAction::Help, T0, S0, 0, TXT},
     {{"--all", "--list"}, CliAction::List, T0, S0, 0, TXT},
+    {{"--version", "--list"}, CliAction::Version, T0, S0, 0, TXT},
+    {{"-h"}, CliAction::Help, T0, S0, 0, TXT},
+    {{"-V"}, CliAction::Version, T0, S0, 0, TXT},
+    // --help wins over every other argument, errors included.
+    {{"--help", "--bogus"}, CliAction::Help, T0, S0, 0, TXT},
+    {{"--size", "3", "-h"}, CliAction::Help, T0, S0, 0, TXT},
+    {{"--list", "--help"}, CliAction::Help, T0, S0, 0, TXT},
+    {{"--test", "--help"}, CliAction::Help, T0, S0, 0, TXT},
+    {{"--"}, M, T0, S0, 0, TXT},
+    {{"--cycles", "2", "--"}, M, T0, S0, 2, TXT},
 };
 
 TEST(ParseArguments, ValidLinesGiveTheirSettings) {
@@ -93,7 +103,8 @@ const std::string PAST_THE_LAST_TEST = std::to_string(TEST_COUNT);
 
 const InvalidCase INVALID[] = {
     {{"--bogus"}, "unknown option '--bogus'"},
-    {{"-h"}, "unknown option '-h'"},
+    {{"-x"}, "unknown option '-x'"},
+    {{"-V=1"}, "unknown option '-V=1'"},
     {{"--bogus=1"}, "unknown option '--bogus'"},
     {{"fill"}, "unexpected argument 'fill'"},
     {{"--test"}, "--test needs a value"},
@@ -106,18 +117,32 @@ const InvalidCase INVALID[] = {
     {{"--size", "100MB"}, "unknown size '100MB'" + SIZES_OFFERED},
     {{"--size", "010"}, "unknown size '010'" + SIZES_OFFERED},
     {{"--size", "1"}, ""},  // a control row: valid
-    {{"--cycles", "0"}, "--cycles needs a whole number from 1 up, not '0'"},
-    {{"--cycles", "-3"}, "--cycles needs a whole number from 1 up, not '-3'"},
-    {{"--cycles", "2x"}, "--cycles needs a whole number from 1 up, not '2x'"},
-    {{"--cycles", "2147483648"}, "--cycles needs a whole number from 1 up, not '2147483648'"},
+    {{"--cycles", "0"}, "--cycles needs a whole number from 1 to 2147483647, not '0'"},
+    {{"--cycles", "-3"}, "--cycles needs a whole number from 1 to 2147483647, not '-3'"},
+    {{"--cycles", "2x"}, "--cycles needs a whole number from 1 to 2147483647, not '2x'"},
+    {{"--cycles", "2147483648"},
+     "--cycles needs a whole number from 1 to 2147483647, not '2147483648'"},
     {{"--cycles", "99999999999999999999"},
-     "--cycles needs a whole number from 1 up, not '99999999999999999999'"},
+     "--cycles needs a whole number from 1 to 2147483647, not '99999999999999999999'"},
     {{"--format", "xml"}, "unknown format 'xml' (text, json or csv)"},
     {{"--all=3"}, "--all takes no value"},
     {{"--help=yes"}, "--help takes no value"},
     {{"--all", "--test", "zero"}, "--all measures every test and size; drop --test and --size"},
     {{"--size", "1", "--all"}, "--all measures every test and size; drop --test and --size"},
-    {{"--help", "--bogus"}, "unknown option '--bogus'"},
+    // "--" ends the options: what follows is no option, and the tool takes no other.
+    {{"--", "--help"}, "unexpected argument '--help'"},
+    {{"--size", "1", "--", "fill"}, "unexpected argument 'fill'"},
+    // Bytes a terminal would act on are shown, never sent.
+    {{"--test", "\x1b[2J\x1b[H"},
+     "unknown test '\\x1B[2J\\x1B[H' (fill, zero, copy, memcopy, a list text or 0-3)"},
+    {{"--bogus\a=1"}, "unknown option '--bogus\\x07'"},
+    {{"a\tb\\c\r\n"}, "unexpected argument 'a\\tb\\\\c\\r\\n'"},
+    {{"--size", "\xc3\xbc\x7f"}, "unknown size '\\xC3\\xBC\\x7F' (1, 10, 100 or 1000 megabytes)"},
+    {{"--format=x\x9b"
+      "2J"},
+     "unknown format 'x\\x9B2J' (text, json or csv)"},
+    {{"--cycles", std::string("1\0", 2)},
+     "--cycles needs a whole number from 1 to 2147483647, not '1\\x00'"},
 };
 
 TEST(ParseArguments, InvalidLinesNameTheCulprit) {

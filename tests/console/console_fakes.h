@@ -1,5 +1,6 @@
-// A machine whose clock moves only when a pass runs or the loop sleeps, and
-// an output that keeps every line: the tool runs in milliseconds, always the
+// A machine whose clock moves only when a pass runs or the loop sleeps, an
+// output that keeps every line (or refuses the ones a test chooses), and
+// fixed facts about the machine: the tool runs in milliseconds, always the
 // same way.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "console/console_output.h"
+#include "console/machine_facts.h"
+#include "engine/cycle_tally.h"
 #include "engine/worker_environment.h"
 
 class SteadyMachine : public WorkerEnvironment {
@@ -42,10 +45,42 @@ class CapturedOutput : public ConsoleOutput {
 public:
     std::vector<std::string> outLines;
     std::vector<std::string> errLines;
+    // True: this line is not written, and the system gives `reason`.
+    std::function<bool(Stream, const std::string&)> refuse;
+    std::string reason = "No space left on device";
 
-    void out(const std::string& line) override { outLines.push_back(line); }
-    void err(const std::string& line) override { errLines.push_back(line); }
+protected:
+    bool writeLine(Stream stream, const std::string& line, std::string& why) override {
+        if (refuse && refuse(stream, line)) {
+            why = reason;
+            return false;
+        }
+        (stream == Stream::Out ? outLines : errLines).push_back(line);
+        return true;
+    }
 };
+
+// A machine of the kind the tests expect: a 32 MiB last level, as the
+// cache note's tests need one that holds 2 x 10 MB and not 2 x 100 MB.
+inline MachineFacts fixedFacts() {
+    MachineFacts facts;
+    facts.processor = "Test Processor 1.0";
+    facts.logicalCpus = 4;
+    facts.caches = {{1, CacheType::Data, 32768},
+                    {1, CacheType::Instruction, 32768},
+                    {2, CacheType::Unified, 1 << 20},
+                    {3, CacheType::Unified, 32u << 20}};
+    facts.system = "Test System 1";
+    facts.startUtc = "2024-01-02T03:04:05Z";
+    return facts;
+}
 
 // 100 passes of 100 MB in exactly 1000 ms: 10.00 GB / sec.
 constexpr std::uint64_t STEADY_100MB_BYTES = 10485760000ull;
+
+inline CycleTally steady100MbTally() {
+    CycleTally tally;
+    tally.totalBytes = STEADY_100MB_BYTES;
+    tally.elapsedMs = 1000;
+    return tally;
+}

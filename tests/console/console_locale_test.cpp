@@ -27,7 +27,8 @@ std::vector<std::string> runTool(const std::vector<std::string>& args) {
     clearInterrupt();
     SteadyMachine machine;
     CapturedOutput output;
-    EXPECT_EQ(consoleMain(args, machine, output, "quillory"), 0);
+    ToolContext context{machine, output, "quillory", MachineFacts{}, false};
+    EXPECT_EQ(consoleMain(args, context), 0);
     runFlag = 0;
     return output.outLines;
 }
@@ -46,17 +47,21 @@ TEST(ConsoleLocale, TextGroupsTheByteFigureTheLocalesWay) {
     EXPECT_EQ(line->loop, 1);
     EXPECT_EQ(lines[1],
               "Summary: Fill Memory on 100 Mega Byte, 1 cycle: min 10.00, median 10.00, max 10.00 "
-              "GB / sec.");
+              "GB / sec. (GB = 1,048,576,000 bytes)");
 }
 
 TEST(ConsoleLocale, JsonAndCsvKeepPlainDigits) {
     if (localeSeparator().empty()) GTEST_SKIP() << "no expectations for this LC_ALL";
-    const std::vector<std::string> json{
-        "{\"test\":\"Fill Memory\",\"size\":100,\"cycle\":1,\"bytes\":10485760000,"
-        "\"milliseconds\":1000,\"bytes_per_second\":10485760000}"};
-    EXPECT_EQ(runTool({"--cycles", "1", "--format", "json"}), json);
-    const std::vector<std::string> csv{"test,size,cycle,bytes,milliseconds,bytes_per_second",
-                                       "Fill Memory,100,1,10485760000,1000,10485760000"};
+    const std::vector<std::string> json = runTool({"--cycles", "1", "--format", "json"});
+    ASSERT_EQ(json.size(), 3u);
+    EXPECT_EQ(
+        json[1],
+        "{\"record\":\"cycle\",\"test\":\"Fill Memory\",\"size\":100,\"size_bytes\":104857600,"
+        "\"cycle\":1,\"bytes\":10485760000,\"milliseconds\":1000,\"bytes_per_second\":10485760000,"
+        "\"gb_per_second\":10.00}");
+    const std::vector<std::string> csv{
+        "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second",
+        "Fill Memory,100,1,10485760000,1000,10485760000,104857600,10.00"};
     EXPECT_EQ(runTool({"--cycles", "1", "--format", "csv"}), csv);
 }
 

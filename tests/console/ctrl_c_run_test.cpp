@@ -1,5 +1,6 @@
 // The real program in a console shared with this test, stopped with Ctrl+C
-// as a user at that console would: the cycles shown, their summary, code 130.
+// or Ctrl+Break as a user at that console would: the cycles shown, their
+// summary, code 130 or 149 (128 + the signal each stands for).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,7 +22,7 @@ namespace {
 constexpr std::uint32_t FIRST_LINE_TIMEOUT_MS = 60000;
 constexpr std::uint32_t END_TIMEOUT_MS = 30000;
 
-// Ctrl+C reaches every process of the console, this one too.
+// Ctrl+C and Ctrl+Break reach every process of the console, this one too.
 BOOL WINAPI ignoreCtrlC(DWORD) noexcept { return TRUE; }
 
 // The tool with its output on a pipe; ended if the test leaves it running.
@@ -93,42 +94,58 @@ private:
 
 // Runs the tool with `arguments`, waits for its first line, presses Ctrl+C
 // in the cycle after, and checks what it printed and how it ended.
-void stopAfterTheFirstLine(const std::string& arguments, int test, int size) {
+// Standard error shares the pipe: a cache note may come before the lines.
+std::vector<std::string> withoutNotes(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+        if (line.rfind("Note: ", 0) != 0) kept.push_back(line);
+    return kept;
+}
+
+void stopAfterTheFirstLine(const std::string& arguments, DWORD event, DWORD expectedCode, int test,
+                           int size) {
     // Started from a pipe, this test has no console that takes events.
     FreeConsole();
     ASSERT_TRUE(AllocConsole());
     ASSERT_TRUE(SetConsoleCtrlHandler(ignoreCtrlC, TRUE));
+    // Wine raises Ctrl+C only; where an event cannot be raised it cannot be tested.
+    if (!GenerateConsoleCtrlEvent(event, 0))
+        GTEST_SKIP() << "this system cannot raise console event " << event;
 
     Child child;
     ASSERT_TRUE(child.start(arguments))
         << "could not start " << QUILLORY_TOOL_NAME << ", error " << GetLastError();
     const Deadline firstLine(FIRST_LINE_TIMEOUT_MS);
-    const bool read = child.readUntil(firstLine, [&] { return !child.output.lines().empty(); });
-    ASSERT_TRUE(read && !child.output.lines().empty())
+    const bool read =
+        child.readUntil(firstLine, [&] { return !withoutNotes(child.output.lines()).empty(); });
+    ASSERT_TRUE(read && !withoutNotes(child.output.lines()).empty())
         << "awaited the first line within " << FIRST_LINE_TIMEOUT_MS << " ms; saw "
         << child.output.seen();
-    const auto line = parseLabelledResultLine(child.output.lines().front());
+    const auto line = parseLabelledResultLine(withoutNotes(child.output.lines()).front());
     ASSERT_TRUE(line && line->line.loop == 1)
         << "awaited a result line of cycle 1 first; saw " << child.output.seen();
 
-    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(event, 0));
     const DWORD stopped = GetTickCount();
     const Deadline end(END_TIMEOUT_MS);
     ASSERT_TRUE(child.readUntil(end, [] { return false; }))
-        << "output still open " << END_TIMEOUT_MS << " ms after Ctrl+C; saw "
+        << "output still open " << END_TIMEOUT_MS << " ms after event " << event << "; saw "
         << child.output.seen();
     DWORD code = 0;
     ASSERT_TRUE(child.waitForExit(end, code))
-        << "still running " << END_TIMEOUT_MS << " ms after Ctrl+C";
-    std::printf("  ended %lu ms after Ctrl+C\n",
-                static_cast<unsigned long>(GetTickCount() - stopped));
+        << "still running " << END_TIMEOUT_MS << " ms after event " << event;
+    std::printf("  ended %lu ms after event %lu\n",
+                static_cast<unsigned long>(GetTickCount() - stopped),
+                static_cast<unsigned long>(event));
 
-    EXPECT_EQ(code, 130u);
-    expectCyclesThenSummary(child.output.lines(), TEST_KINDS[test].text, SIZE_CHOICES[size].text);
+    EXPECT_EQ(code, expectedCode);
+    expectCyclesThenSummary(withoutNotes(child.output.lines()), TEST_KINDS[test].text,
+                            SIZE_CHOICES[size].text);
 }
 
 TEST(CtrlCRun, StopsWithASummaryAndCode130) {
-    stopAfterTheFirstLine("", DEFAULT_TEST_INDEX, DEFAULT_SIZE_INDEX);  // the defaults, no end
+    // The defaults, no end of its own.
+    stopAfterTheFirstLine("", CTRL_C_EVENT, 130, DEFAULT_TEST_INDEX, DEFAULT_SIZE_INDEX);
 }
 
 // The program is large-address aware, so both 1000 MB blocks can be had.
@@ -137,7 +154,13 @@ TEST(CtrlCRun, StopsInTheMiddleOfTheLargestCopy) {
     const int thousand = sizeRow(1000);
     stopAfterTheFirstLine(std::string(" --test ") + TEST_KINDS[copy].name + " --size " +
                               std::to_string(SIZE_CHOICES[thousand].megabytes),
-                          copy, thousand);
+                          CTRL_C_EVENT, 130, copy, thousand);
+}
+
+TEST(CtrlCRun, CtrlBreakStopsLikeCtrlCWithCode149) {
+    const int zero = testRow("Zero Memory");
+    stopAfterTheFirstLine(std::string(" --test ") + TEST_KINDS[zero].name + " --size 10",
+                          CTRL_BREAK_EVENT, 149, zero, sizeRow(10));
 }
 
 }  // namespace

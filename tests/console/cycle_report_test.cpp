@@ -1,94 +1,12 @@
-// Records, summaries and the median table, from tallies built by hand.
+// Summaries and the median table, from figures chosen by hand.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/cycle_report.h"
-#include "engine/catalogue.h"
-#include "engine/grouped_number.h"
-#include "engine/measurement_worker.h"
-#include "tests/common/catalogue_rows.h"
-#include "tests/common/result_line.h"
-#include "tests/console/flat_json.h"
 
 namespace {
-
-CycleTally tallyOf(std::uint64_t bytes, std::uint32_t ms) {
-    CycleTally tally;
-    tally.totalBytes = bytes;
-    tally.elapsedMs = ms;
-    return tally;
-}
-
-// Tallies whose figures sit on or near the edge of a truncation.
-const CycleTally TALLIES[] = {
-    tallyOf(10485760000ull, 1000),    tallyOf(10485760000ull, 1001),
-    tallyOf(1048576ull, 1),           tallyOf(10ull * 1048576 * 1001, 1001),
-    tallyOf(1048576000ull * 10, 997), tallyOf(6406000000ull, 1000),
-    tallyOf(1048576ull * 7, 3),
-};
-
-// Gives no separators, so the result line's byte figure is plain digits.
-class PlainLocale : public LocaleSource {
-public:
-    bool localeInfo(LocaleItem item, char* buffer, int) override {
-        buffer[0] = item == LocaleItem::DecimalSep ? '.' : '\0';
-        buffer[1] = '\0';
-        return true;
-    }
-    bool formatNumber(const char* text, const NumberFormat& format, char* out, int size) override {
-        return formatNumberText(text, format, out, size);
-    }
-};
-
-TEST(CycleReport, FiguresAgreeWithTheResultLine) {
-    PlainLocale plain;
-    for (const CycleTally& t : TALLIES) {
-        const std::string text = composeResultLine(t, 1, plain);
-        const auto line = parseResultLine(text, "");
-        ASSERT_TRUE(line) << text;
-        EXPECT_EQ(bytesPerSecond(t), line->bytesPerSec) << text;
-        EXPECT_EQ(twoDecimals(gigabytesPerSecond(t)), twoDecimals(line->gbPerSec)) << text;
-    }
-}
-
-TEST(CycleReport, JsonRecordsParseBackToTheirFigures) {
-    for (int test = 0; test < TEST_COUNT; ++test) {
-        for (int size = 0; size < SIZE_COUNT; ++size) {
-            const CycleTally t =
-                TALLIES[static_cast<std::size_t>(test + size) % std::size(TALLIES)];
-            const std::string line = jsonRecord(test, size, test + 1, t);
-            const auto fields = parseFlatJson(line);
-            ASSERT_TRUE(fields) << line;
-            const std::map<std::string, std::string> expected{
-                {"test", std::string("\"") + TEST_KINDS[test].text},
-                {"size", std::to_string(SIZE_CHOICES[size].megabytes)},
-                {"cycle", std::to_string(test + 1)},
-                {"bytes", std::to_string(t.totalBytes)},
-                {"milliseconds", std::to_string(t.elapsedMs)},
-                {"bytes_per_second", std::to_string(bytesPerSecond(t))},
-            };
-            EXPECT_EQ(*fields, expected) << line;
-        }
-    }
-}
-
-TEST(CycleReport, TheJsonReaderRefusesBrokenObjects) {
-    for (const char* broken : {"", "{}", "{\"a\":1", "{\"a\":1,}", "{\"a\" 1}", "{\"a\":x}",
-                               "{\"a\":\"b}", "{\"a\":1}x", "{\"a\":1,\"a\":2}"})
-        EXPECT_FALSE(parseFlatJson(broken)) << broken;
-    EXPECT_TRUE(parseFlatJson("{\"a\":\"b\\\"c\",\"d\":12}"));
-}
-
-TEST(CycleReport, CsvHasAHeaderAndOneColumnPerField) {
-    EXPECT_EQ(csvHeader(), "test,size,cycle,bytes,milliseconds,bytes_per_second");
-    EXPECT_EQ(csvRecord(testRow("Mem Copy"), sizeRow(100), 4, tallyOf(10485760000ull, 1000)),
-              "Mem Copy,100,4,10485760000,1000,10485760000");
-    EXPECT_EQ(csvRecord(testRow("Zero Memory"), sizeRow(1000), 1, tallyOf(10485760000ull, 1001)),
-              "Zero Memory,1000,1,10485760000,1001,10475284715");
-}
 
 TEST(CycleReport, StatsTakeTheMiddleOfTheSortedFigures) {
     struct Case {
@@ -111,32 +29,34 @@ TEST(CycleReport, StatsTakeTheMiddleOfTheSortedFigures) {
     EXPECT_EQ(statsOf({}).cycles, 0);
 }
 
-TEST(CycleReport, SummaryNamesTheSelectionAndItsFigures) {
-    EXPECT_EQ(summaryLine(testRow("Fill Memory"), sizeRow(100), statsOf({6.111, 6.02, 6.2})),
+TEST(CycleReport, SummaryNamesTheSelectionItsFiguresAndWhatAGbIs) {
+    EXPECT_EQ(summaryLine(0, 2, statsOf({6.111, 6.02, 6.2})),
               "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 6.02, median 6.11, max 6.20 GB "
-              "/ sec.");
-    EXPECT_EQ(
-        summaryLine(testRow("Mem Copy"), sizeRow(1), statsOf({12.5})),
-        "Summary: Mem Copy on 1 Mega Byte, 1 cycle: min 12.50, median 12.50, max 12.50 GB / sec.");
-    EXPECT_EQ(summaryLine(testRow("Zero Memory"), sizeRow(1000), statsOf({})),
+              "/ sec. (GB = 1,048,576,000 bytes)");
+    EXPECT_EQ(summaryLine(3, 0, statsOf({12.5})),
+              "Summary: Mem Copy on 1 Mega Byte, 1 cycle: min 12.50, median 12.50, max 12.50 GB / "
+              "sec. (GB = 1,048,576,000 bytes)");
+    EXPECT_EQ(summaryLine(1, 3, statsOf({})),
               "Summary: Zero Memory on 1000 Mega Byte, no cycle completed");
 }
 
-TEST(CycleReport, MedianTableHasTestsAsRowsAndSizesAsColumns) {
+TEST(CycleReport, MedianTableHasARowPerKernelAndSizesAsColumns) {
     MedianTable samples = emptyMedianTable();
-    samples[testRow("Fill Memory")][sizeRow(1)] = {30.0, 31.5, 29.0};
-    samples[testRow("Fill Memory")][sizeRow(1000)] = {9.876};
-    samples[testRow("Copy Memory")][sizeRow(10)] = {12.0, 14.0};
-    samples[testRow("Mem Copy")][sizeRow(100)] = {100.25};
+    samples[0][0] = {30.0, 31.5, 29.0};
+    samples[0][3] = {9.876};
+    samples[2][1] = {12.0, 14.0};
+    samples[3][2] = {100.25};  // not measured by a run; never shown
     const std::vector<std::string> expected = {
-        "Median GB / sec. over 3 cycles",
+        "Median GB / sec. over 3 cycles (GB = 1,048,576,000 bytes)",
         "                1 MB    10 MB   100 MB  1000 MB",
         "Fill Memory    30.00        -        -     9.88",
         "Zero Memory        -        -        -        -",
         "Copy Memory        -    13.00        -        -",
-        "Mem Copy           -        -   100.25        -",
+        "Mem Copy runs the same kernel as Copy Memory: measured once, as Copy Memory.",
     };
     EXPECT_EQ(medianTableLines(samples, 3), expected);
+    EXPECT_EQ(medianTableLines(samples, 1)[0],
+              "Median GB / sec. over 1 cycle (GB = 1,048,576,000 bytes)");
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ public:
 
 class RealMemoryRun : public ToolRunTest<CountedSystem> {
 protected:
+    void SetUp() override {
+        ToolRunTest::SetUp();
+        checkResults = true;
+        facts.caches.clear();
+    }
+
     void expectEverythingBack(int pairs, std::uint64_t largestPairBytes) {
         const CountingEnvironment::Counts counts = machine.counts();
         EXPECT_EQ(counts.obtains, 2 * pairs);

@@ -20,8 +20,9 @@ inline void expectCyclesThenSummary(const std::vector<std::string>& lines, const
         EXPECT_EQ(line->line.loop, static_cast<int>(i + 1)) << lines[i];
     }
     const std::size_t cycles = lines.size() - 1;
-    const std::regex summary("Summary: " + test + " on " + size + ", " + std::to_string(cycles) +
-                             (cycles == 1 ? " cycle" : " cycles") +
-                             R"(: min [0-9.]+, median [0-9.]+, max [0-9.]+ GB / sec\.)");
+    const std::regex summary(
+        "Summary: " + test + " on " + size + ", " + std::to_string(cycles) +
+        (cycles == 1 ? " cycle" : " cycles") +
+        R"(: min [0-9.]+, median [0-9.]+, max [0-9.]+ GB / sec\. \(GB = 1,048,576,000 bytes\))");
     EXPECT_TRUE(std::regex_match(lines.back(), summary)) << lines.back();
 }

@@ -1,15 +1,21 @@
-// The real program stopped with SIGINT, as Ctrl+C in a terminal does: the
-// cycles shown, their summary, exit code 130.
+// The real program stopped with SIGINT, as Ctrl+C in a terminal does, or with
+// SIGTERM or SIGHUP, as timeout(1) and a closed terminal do: the cycles
+// shown, their summary, exit code 128 + the signal. Also while a line's
+// write waits on a full pipe: the line is written, not lost.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/common/catalogue_rows.h"
@@ -25,14 +31,38 @@ namespace {
 constexpr std::uint32_t FIRST_LINE_TIMEOUT_MS = 60000;
 constexpr std::uint32_t END_TIMEOUT_MS = 30000;
 
+void fillPipe(int fd, std::size_t& written) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const std::string junk(4096, 'x');
+    written = 0;
+    for (ssize_t n; (n = write(fd, junk.data(), junk.size())) > 0;)
+        written += static_cast<std::size_t>(n);
+    fcntl(fd, F_SETFL, flags);
+}
+
+// True once the process sits in a write to its standard output.
+bool waitsInAWrite(pid_t pid, const Deadline& deadline) {
+    return waitUntil(deadline.remainingMs(), [&] {
+        std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+        std::string number, fd;
+        return syscall >> number >> fd && number == std::to_string(SYS_write) && fd == "0x1";
+    });
+}
+
 // The tool with its output on a pipe; killed if the test leaves it running.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args) {
+    // `prefill`: bytes written into the pipe before the tool starts, so that
+    // its first line finds the pipe full.
+    explicit Child(const std::vector<std::string>& args, std::size_t* prefill = nullptr) {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) return;
+        if (prefill) fillPipe(pipeEnds[1], *prefill);
         pid = fork();
         if (pid == 0) {
+            // Whatever this test's runner ignores, the tool starts as from a shell.
+            for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
             dup2(pipeEnds[1], STDOUT_FILENO);
             close(pipeEnds[0]);
             close(pipeEnds[1]);
@@ -90,9 +120,9 @@ private:
     bool ended = false;
 };
 
-// Starts the tool, waits for its first line, stops it with SIGINT in the
+// Starts the tool, waits for its first line, stops it with `signal` in the
 // cycle after, and checks what it printed and how it ended.
-void stopAfterTheFirstLine(const std::vector<std::string>& args, int test, int size) {
+void stopAfterTheFirstLine(const std::vector<std::string>& args, int signal, int test, int size) {
     Child child(args);
     ASSERT_TRUE(child.started()) << "could not start " << QUILLORY_TOOL;
     const Deadline firstLine(FIRST_LINE_TIMEOUT_MS);
@@ -105,34 +135,68 @@ void stopAfterTheFirstLine(const std::vector<std::string>& args, int test, int s
     ASSERT_TRUE(line && line->line.loop == 1)
         << "awaited a result line of cycle 1 first; saw " << child.output.seen();
 
-    kill(child.pid, SIGINT);
+    kill(child.pid, signal);
     const auto stopped = std::chrono::steady_clock::now();
     const Deadline end(END_TIMEOUT_MS);
     ASSERT_TRUE(child.readUntil(end, [] { return false; }))
-        << "output still open " << END_TIMEOUT_MS << " ms after SIGINT; saw "
+        << "output still open " << END_TIMEOUT_MS << " ms after signal " << signal << "; saw "
         << child.output.seen();
     int status = 0;
     ASSERT_TRUE(child.waitForExit(end, status))
-        << "still running " << END_TIMEOUT_MS << " ms after SIGINT";
+        << "still running " << END_TIMEOUT_MS << " ms after signal " << signal << "";
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - stopped);
-    std::cout << "  ended " << took.count() << " ms after SIGINT\n";
+    std::cout << "  ended " << took.count() << " ms after signal " << signal << "\n";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
 
     expectCyclesThenSummary(child.output.lines(), TEST_KINDS[test].text, SIZE_CHOICES[size].text);
 }
 
-TEST(SigintRun, StopsWithASummaryAndCode130) {
-    stopAfterTheFirstLine({}, DEFAULT_TEST_INDEX, DEFAULT_SIZE_INDEX);  // the defaults, no end
+TEST(SignalRun, SigintStopsWithASummaryAndCode130) {
+    stopAfterTheFirstLine({}, SIGINT, DEFAULT_TEST_INDEX, DEFAULT_SIZE_INDEX);  // no end of its own
 }
 
-TEST(SigintRun, StopsInTheMiddleOfTheLargestCopy) {
+TEST(SignalRun, SigintStopsInTheMiddleOfTheLargestCopy) {
     const int copy = firstTestRowWith(Kernel::Copy);
     const int thousand = sizeRow(1000);
     stopAfterTheFirstLine({"--test", TEST_KINDS[copy].name, "--size",
                            std::to_string(SIZE_CHOICES[thousand].megabytes)},
-                          copy, thousand);
+                          SIGINT, copy, thousand);
+}
+
+TEST(SignalRun, SigtermAndSighupStopLikeCtrlC) {
+    const int zero = testRow("Zero Memory");
+    stopAfterTheFirstLine({"--test", TEST_KINDS[zero].name, "--size", "10"}, SIGTERM, zero,
+                          sizeRow(10));
+    stopAfterTheFirstLine({"--size", "1"}, SIGHUP, DEFAULT_TEST_INDEX, sizeRow(1));
+}
+
+TEST(SignalRun, ALineWaitingOnAFullPipeIsWrittenAndCounted) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        std::size_t prefill = 0;
+        Child child({"--size", "10"}, &prefill);
+        ASSERT_TRUE(child.started()) << "could not start " << QUILLORY_TOOL;
+        ASSERT_TRUE(waitsInAWrite(child.pid, Deadline(FIRST_LINE_TIMEOUT_MS)))
+            << "the first line never waited on the pipe";
+        kill(child.pid, signal);
+        // Give the signal time to land while the write still waits.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const Deadline end(END_TIMEOUT_MS);
+        ASSERT_TRUE(child.readUntil(end, [] { return false; }))
+            << "output still open " << END_TIMEOUT_MS << " ms after signal " << signal << "; saw "
+            << child.output.seen();
+        int status = 0;
+        ASSERT_TRUE(child.waitForExit(end, status)) << "still running after signal " << signal;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        std::vector<std::string> lines = child.output.lines();
+        ASSERT_FALSE(lines.empty());
+        ASSERT_GE(lines.front().size(), prefill);
+        lines.front().erase(0, prefill);  // the line after the filling
+        expectCyclesThenSummary(lines, "Fill Memory", "10 Mega Byte");
+        EXPECT_EQ(lines.size(), 2u);  // the line that waited, then its summary
+    }
 }
 
 }  // namespace

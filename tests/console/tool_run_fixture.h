@@ -1,5 +1,5 @@
 // One run of the whole tool per test on the machine the test chooses, with
-// no Ctrl+C pending before or after it.
+// no stop request pending before or after it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/console_fakes.h"
 #include "console/console_run.h"
 #include "console/interrupt.h"
 #include "engine/measurement_worker.h"
+#include "tests/console/console_fakes.h"
 
 template <typename Machine>
 class ToolRunTest : public ::testing::Test {
@@ -22,9 +22,13 @@ protected:
     }
 
     int run(const std::vector<std::string>& args) {
-        return consoleMain(args, machine, output, "quillory");
+        ToolContext context{machine, output, "quillory", facts, checkResults};
+        return consoleMain(args, context);
     }
 
     Machine machine;
     CapturedOutput output;
+    MachineFacts facts = fixedFacts();
+    // Only a machine whose blocks are real memory can have them checked.
+    bool checkResults = false;
 };

@@ -1,0 +1,34 @@
+// What a run says about the machine it measures: gathered once as the run
+// starts, and given by tests as they please.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/platform/cache_info.h"
+
+struct MachineFacts {
+    std::string processor;           // the processor's own name for itself; "" unknown
+    unsigned logicalCpus = 0;        // 0 unknown
+    std::vector<CacheLevel> caches;  // empty when unknown
+    std::string system;              // "Linux 6.1.0-18-amd64 x86_64"; "" unknown
+    std::string startUtc;            // "2025-05-04T10:11:12Z"
+};
+
+// This machine, now.
+MachineFacts machineFacts();
+
+// The operating system's name, version and architecture, one file per system.
+std::string systemName();
+
+// ISO 8601 in UTC, to the second.
+std::string utcTimestamp(std::time_t when);
+
+// "35.8 MiB", "1 MiB", "48 KiB".
+std::string cacheSizeText(std::uint64_t bytes);
+
+// The note that a selection measures the cache: both buffers of the size fit
+// in the last level. Empty when they do not, or when the caches are unknown.
+std::string cacheNote(int sizeIndex, const std::vector<CacheLevel>& caches);

@@ -1,0 +1,26 @@
+// The figures as records for programs: json objects one a line (a run record
+// first, then per selection its cycles and its summary) and csv rows. Plain
+// digits whatever the locale; every unit is named in the field's name.
+#pragma once
+
+#include <string>
+
+#include "console/cycle_report.h"
+#include "console/machine_facts.h"
+#include "engine/cycle_tally.h"
+
+std::string jsonRunRecord(const std::string& programName, const std::string& kernel,
+                          const MachineFacts& facts);
+std::string jsonCycleRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);
+std::string jsonSummaryRecord(int testIndex, int sizeIndex, const CycleStats& stats);
+
+std::string csvHeader();
+std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);
+
+// The GB / sec. figure of the dialog's result line for the tally, "10.00";
+// empty when the line shows no number there.
+std::string dialogGigabytes(const CycleTally& tally);
+
+// Text as a json string: quoted, with quotes, backslashes, control bytes and
+// bytes beyond ASCII escaped, so that any text gives valid json.
+std::string jsonString(const std::string& text);

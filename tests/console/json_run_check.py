@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Runs the real tool with --format json and reads every record back with
+Python's json module: a run record first, then for each selection its cycles
+numbered from 1 and a summary of exactly those cycles, with figures that agree
+with one another. Windows builds run under the emulator given.
+
+json_run_check.py [--emulator CMD] --exit N --selections N --cycles N -- TOOL ARGS...
+"""
+import argparse
+import datetime
+import json
+import re
+import shlex
+import subprocess
+import sys
+
+MIB = 1 << 20
+GB = 1000 * MIB
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def check_run_record(record):
+    expected = {"record", "program", "version", "kernel", "threads", "processor",
+                "logical_cpus", "caches", "os", "start_utc"}
+    check(set(record) == expected, f"run record fields {sorted(record)}")
+    check(re.fullmatch(r"quillory(-cli)?", record.get("program", "")), "program")
+    check(re.fullmatch(r"[0-9]+(\.[0-9]+)*", record.get("version", "")), "version")
+    check(record.get("kernel") in {"rep stosl", "rep movsl", "rep stosl, rep movsl"},
+          f"kernel {record.get('kernel')!r}")
+    check(record.get("threads") == 1, "threads")
+    check(record.get("processor") is None or isinstance(record["processor"], str), "processor")
+    cpus = record.get("logical_cpus")
+    check(cpus is None or (isinstance(cpus, int) and cpus >= 1), "logical_cpus")
+    caches = record.get("caches")
+    if caches is not None:
+        for cache in caches:
+            check(set(cache) == {"level", "type", "size_bytes"}, f"cache {cache}")
+            check(cache.get("type") in {"data", "instruction", "unified"}, f"cache {cache}")
+            check(isinstance(cache.get("size_bytes"), int) and cache["size_bytes"] > 0,
+                  f"cache {cache}")
+    check(record.get("os") is None or isinstance(record["os"], str), "os")
+    start = record.get("start_utc") or ""
+    if check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", start), f"start_utc {start!r}"):
+        started = datetime.datetime.strptime(start, "%Y-%m-%dT%H:%M:%SZ").replace(
+            tzinfo=datetime.timezone.utc)
+        age = datetime.datetime.now(datetime.timezone.utc) - started
+        check(datetime.timedelta(0) <= age < datetime.timedelta(minutes=30),
+              f"start_utc {start} is not the run's start")
+
+
+def check_cycle(record, number):
+    expected = {"record", "test", "size", "size_bytes", "cycle", "bytes", "milliseconds",
+                "bytes_per_second", "gb_per_second"}
+    check(set(record) == expected, f"cycle fields {sorted(record)}")
+    check(record["cycle"] == number, f"cycle {record['cycle']}, expected {number}")
+    check(record["size_bytes"] == record["size"] * MIB, "size_bytes")
+    check(record["bytes"] > 0 and record["bytes"] % record["size_bytes"] == 0,
+          "bytes are whole passes")
+    exact = record["bytes"] * 1000 // record["milliseconds"]
+    check(abs(record["bytes_per_second"] - exact) <= 1,
+          f"bytes_per_second {record['bytes_per_second']}, bytes / ms gives {exact}")
+    check(abs(record["gb_per_second"] - record["bytes"] / record["milliseconds"] / MIB) <= 0.0051,
+          f"gb_per_second {record['gb_per_second']}")
+    check(abs(record["gb_per_second"] - record["bytes_per_second"] / GB) <= 0.0051,
+          "gb_per_second and bytes_per_second disagree")
+
+
+def check_summary(record, cycles):
+    expected = {"record", "test", "size", "size_bytes", "kernel", "cycles",
+                "min_gb_per_second", "median_gb_per_second", "max_gb_per_second"}
+    check(set(record) == expected, f"summary fields {sorted(record)}")
+    check(record["cycles"] == len(cycles), f"summary of {record['cycles']} cycles, "
+                                           f"{len(cycles)} shown")
+    for cycle in cycles:
+        check((cycle["test"], cycle["size"]) == (record["test"], record["size"]),
+              "a cycle of another selection")
+    figures = sorted(c["gb_per_second"] for c in cycles)
+    if figures:
+        check(abs(record["min_gb_per_second"] - figures[0]) <= 0.0051, "min")
+        check(abs(record["max_gb_per_second"] - figures[-1]) <= 0.0051, "max")
+        check(record["min_gb_per_second"] <= record["median_gb_per_second"]
+              <= record["max_gb_per_second"], "median between min and max")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--exit", type=int, required=True)
+    parser.add_argument("--selections", type=int, required=True)
+    parser.add_argument("--cycles", type=int, required=True)
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    options = parser.parse_args()
+    command = shlex.split(options.emulator) + options.command[options.command[0] == "--":]
+    done = subprocess.run(command, capture_output=True, timeout=600)
+    out = done.stdout.decode("ascii").replace("\r", "")
+    err = done.stderr.decode("ascii", "replace").replace("\r", "")
+
+    check(done.returncode == options.exit, f"exit code {done.returncode}, expected {options.exit}")
+    records = []
+    for line in out.splitlines():
+        try:
+            records.append(json.loads(line))
+        except ValueError as error:
+            check(False, f"not json: {line!r} ({error})")
+    if records and check(records[0].get("record") == "run", "no run record first"):
+        check_run_record(records.pop(0))
+    selections = 0
+    cycles = []
+    for record in records:
+        kind = record.get("record")
+        if kind == "cycle":
+            check_cycle(record, len(cycles) + 1)
+            cycles.append(record)
+        elif check(kind == "summary", f"record {kind!r}"):
+            check_summary(record, cycles)
+            check(len(cycles) == options.cycles, f"{len(cycles)} cycles, expected {options.cycles}")
+            selections += 1
+            cycles = []
+    check(not cycles, "cycles without a summary")
+    check(selections == options.selections,
+          f"{selections} selections, expected {options.selections}")
+    text_summaries = [line for line in err.splitlines() if line.startswith("Summary: ")]
+    check(len(text_summaries) == options.selections, "a text summary per selection on stderr")
+
+    if failures:
+        print("\n".join(failures))
+        print("--- standard output:\n" + out + "--- standard error:\n" + err)
+        return 1
+    print(f"{len(records) + 1} records, {selections} selections")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,187 @@
+// The json and csv records from tallies built by hand, read back with a real
+// json parser: every figure as the result line shows it, every unit named.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "console/console_text.h"
+#include "console/records.h"
+#include "engine/catalogue.h"
+#include "engine/grouped_number.h"
+#include "engine/result_line.h"
+#include "tests/console/console_fakes.h"
+
+namespace {
+
+using nlohmann::json;
+
+CycleTally tallyOf(std::uint64_t bytes, std::uint32_t ms) {
+    CycleTally tally;
+    tally.totalBytes = bytes;
+    tally.elapsedMs = ms;
+    return tally;
+}
+
+// Tallies whose figures sit on or near the edge of a truncation or a rounding.
+const CycleTally TALLIES[] = {
+    tallyOf(10485760000ull, 1000),    tallyOf(10485760000ull, 1001),
+    tallyOf(1048576ull, 1),           tallyOf(10ull * 1048576 * 1001, 1001),
+    tallyOf(1048576000ull * 10, 997), tallyOf(6406000000ull, 1000),
+    tallyOf(1048576ull * 7, 3),       tallyOf(5242880ull, 1000),
+};
+
+std::vector<std::string> csvFields(const std::string& row) {
+    std::vector<std::string> fields(1);
+    for (const char c : row) {
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+json parsed(const std::string& line) {
+    const json value = json::parse(line, nullptr, false);
+    EXPECT_FALSE(value.is_discarded()) << line;
+    return value;
+}
+
+// Gives no separators, so the result line's byte figure is plain digits.
+class PlainLocale : public LocaleSource {
+public:
+    bool localeInfo(LocaleItem item, char* buffer, int) override {
+        buffer[0] = item == LocaleItem::DecimalSep ? '.' : '\0';
+        buffer[1] = '\0';
+        return true;
+    }
+    bool formatNumber(const char* text, const NumberFormat& format, char* out, int size) override {
+        return formatNumberText(text, format, out, size);
+    }
+};
+
+TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
+    PlainLocale plain;
+    for (int test = 0; test < TEST_COUNT; ++test) {
+        for (int size = 0; size < SIZE_COUNT; ++size) {
+            for (const CycleTally& t : TALLIES) {
+                const std::string line = jsonCycleRecord(test, size, 7, t);
+                const json record = parsed(line);
+                const std::string resultLine = composeResultLine(t, 7, plain);
+                const auto open = resultLine.find('(');
+                EXPECT_EQ(record.size(), 9u) << line;
+                EXPECT_EQ(record["record"], "cycle");
+                EXPECT_EQ(record["test"], TEST_KINDS[test].text);
+                EXPECT_EQ(record["size"], SIZE_CHOICES[size].megabytes);
+                EXPECT_EQ(record["size_bytes"], std::uint64_t(SIZE_CHOICES[size].megabytes) << 20);
+                EXPECT_EQ(record["cycle"], 7);
+                EXPECT_EQ(record["bytes"], t.totalBytes);
+                EXPECT_EQ(record["milliseconds"], t.elapsedMs);
+                ASSERT_TRUE(record["bytes_per_second"].is_number_unsigned()) << line;
+                EXPECT_EQ(std::to_string(record["bytes_per_second"].get<std::uint64_t>()),
+                          resultLine.substr(open + 1, resultLine.find(' ', open) - open - 1));
+                // The number as written, to the dialog's two decimals.
+                const std::string gb = resultLine.substr(0, resultLine.find(' '));
+                EXPECT_NE(line.find(",\"gb_per_second\":" + gb + "}"), std::string::npos) << line;
+                EXPECT_DOUBLE_EQ(record["gb_per_second"].get<double>(), std::stod(gb));
+            }
+        }
+    }
+}
+
+TEST(Records, AFigureOutOfRangeIsNullNotAWrongNumber) {
+    // No time at all, and more bytes a millisecond than a 64-bit count holds
+    // a second: the loop never makes them, the records must stay valid.
+    for (const CycleTally& t : {tallyOf(1048576, 0), tallyOf(0, 0), tallyOf(UINT64_MAX, 1)}) {
+        const json record = parsed(jsonCycleRecord(0, 0, 1, t));
+        EXPECT_TRUE(record["bytes_per_second"].is_null()) << record.dump();
+        const std::vector<std::string> row = csvFields(csvRecord(0, 0, 1, t));
+        ASSERT_EQ(row.size(), 8u);
+        EXPECT_EQ(row[5], "");  // bytes_per_second
+    }
+    // The conversion itself is defined there: clamped, and 0 for no figure.
+    EXPECT_EQ(bytesPerSecond(tallyOf(UINT64_MAX, 1)), UINT64_MAX);
+    EXPECT_EQ(bytesPerSecond(tallyOf(1, 0)), UINT64_MAX);
+    EXPECT_EQ(bytesPerSecond(tallyOf(0, 0)), 0u);
+    const json none = parsed(jsonCycleRecord(0, 0, 1, tallyOf(1048576, 0)));
+    EXPECT_TRUE(none["gb_per_second"].is_null());
+    const json huge = parsed(jsonCycleRecord(0, 0, 1, tallyOf(UINT64_MAX, 1)));
+    EXPECT_GT(huge["gb_per_second"].get<double>(), 1e13);
+}
+
+TEST(Records, SummaryRecordsNameTheirUnits) {
+    const json record = parsed(jsonSummaryRecord(2, 1, statsOf({6.111, 6.02, 6.2, 7.0})));
+    const json expected = {{"record", "summary"},
+                           {"test", "Copy Memory"},
+                           {"size", 10},
+                           {"size_bytes", 10485760},
+                           {"kernel", kernelInstruction(Kernel::Copy)},
+                           {"cycles", 4},
+                           {"min_gb_per_second", 6.02},
+                           {"median_gb_per_second", 6.16},
+                           {"max_gb_per_second", 7.0}};
+    EXPECT_EQ(record, expected);
+    const json none = parsed(jsonSummaryRecord(0, 0, statsOf({})));
+    EXPECT_EQ(none["cycles"], 0);
+    for (const char* field : {"min_gb_per_second", "median_gb_per_second", "max_gb_per_second"})
+        EXPECT_TRUE(none[field].is_null()) << field;
+}
+
+TEST(Records, TheRunRecordSaysWhatRunsWhereAndWhen) {
+    const json record = parsed(jsonRunRecord("quillory", "rep stosl", fixedFacts()));
+    const json expected = {
+        {"record", "run"},
+        {"program", "quillory"},
+        {"version", programVersion()},
+        {"kernel", "rep stosl"},
+        {"threads", 1},
+        {"processor", "Test Processor 1.0"},
+        {"logical_cpus", 4},
+        {"caches", json::array({{{"level", 1}, {"type", "data"}, {"size_bytes", 32768}},
+                                {{"level", 1}, {"type", "instruction"}, {"size_bytes", 32768}},
+                                {{"level", 2}, {"type", "unified"}, {"size_bytes", 1048576}},
+                                {{"level", 3}, {"type", "unified"}, {"size_bytes", 33554432}}})},
+        {"os", "Test System 1"},
+        {"start_utc", "2024-01-02T03:04:05Z"}};
+    EXPECT_EQ(record, expected);
+
+    const json unknown = parsed(jsonRunRecord("quillory", "rep movsl", MachineFacts{}));
+    for (const char* field : {"processor", "logical_cpus", "caches", "os", "start_utc"})
+        EXPECT_TRUE(unknown[field].is_null()) << field;
+}
+
+TEST(Records, AnyTextBecomesAValidJsonString) {
+    std::string every;
+    for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
+    const json value = parsed(jsonString(every));
+    ASSERT_TRUE(value.is_string());
+    const std::string back = value.get<std::string>();
+    // ASCII comes back as it was; the rest as the Latin-1 characters of its bytes.
+    EXPECT_EQ(back.substr(0, 127), every.substr(0, 127));
+    EXPECT_EQ(back.size(), 127u + 2 * 128);
+    EXPECT_EQ(back.substr(127, 2), "\xc2\x80");
+    EXPECT_EQ(back.substr(back.size() - 2), "\xc3\xbf");
+}
+
+TEST(Records, CsvHasAHeaderAndOneColumnPerField) {
+    EXPECT_EQ(csvHeader(),
+              "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second");
+    EXPECT_EQ(csvRecord(3, 2, 4, tallyOf(10485760000ull, 1000)),
+              "Mem Copy,100,4,10485760000,1000,10485760000,104857600,10.00");
+    EXPECT_EQ(csvRecord(1, 3, 1, tallyOf(10485760000ull, 1001)),
+              "Zero Memory,1000,1,10485760000,1001,10475284715,1048576000,9.99");
+}
+
+TEST(Records, GigabytesAreThoseOfTheDialogsLine) {
+    PlainLocale plain;
+    for (const CycleTally& t : TALLIES) {
+        const std::string line = composeResultLine(t, 1, plain);
+        EXPECT_EQ(dialogGigabytes(t), line.substr(0, line.find(' '))) << line;
+    }
+    EXPECT_EQ(dialogGigabytes(tallyOf(1, 0)), "");  // "inf" is no figure
+}
+
+}  // namespace
