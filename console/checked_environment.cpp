@@ -1,31 +1,6 @@
 #include "console/checked_environment.h"
 
-#include <cstring>
-#include <vector>
-
-namespace {
-
-// Checked and set a chunk at a time, so that a stop is seen within a few
-// megabytes.
-constexpr std::uint32_t CHUNK_BYTES = 4u << 20;
-constexpr std::uint32_t WORD = 4;
-
-// Word k of the pattern of seed s. Two seeds differ in every word, so a copy
-// that moved nothing is caught at its first byte; no pattern is the fill
-// byte or zero throughout.
-inline std::uint32_t patternWord(std::uint32_t seed, std::uint32_t k) {
-    return (k + 1) * 0x9E3779B1u ^ seed;
-}
-
-void writePattern(unsigned char* at, std::uint32_t seed, std::uint32_t firstWord,
-                  std::uint32_t words) {
-    for (std::uint32_t k = 0; k < words; ++k) {
-        const std::uint32_t word = patternWord(seed, firstWord + k);
-        std::memcpy(at + static_cast<std::size_t>(k) * WORD, &word, WORD);
-    }
-}
-
-}  // namespace
+#include "console/check_pattern.h"
 
 CheckedEnvironment::CheckedEnvironment(WorkerEnvironment& inner, const std::atomic<int>& flag)
     : machine(inner), runFlag(flag) {}
@@ -36,16 +11,7 @@ void* CheckedEnvironment::obtain(std::uint32_t bytes) {
     Block facts;
     facts.bytes = bytes;
     facts.seed = nextSeed++;
-    auto* at = static_cast<unsigned char*>(block);
-    const std::uint32_t words = bytes / WORD;
-    std::uint32_t done = 0;
-    while (done < words && runFlag != 0) {
-        const std::uint32_t now =
-            words - done < CHUNK_BYTES / WORD ? words - done : CHUNK_BYTES / WORD;
-        writePattern(at + static_cast<std::size_t>(done) * WORD, facts.seed, done, now);
-        done += now;
-    }
-    facts.patterned = done == words;
+    facts.patterned = setPattern(static_cast<unsigned char*>(block), bytes, facts.seed, runFlag);
     blocks[block] = facts;
     return block;
 }
@@ -79,24 +45,10 @@ void CheckedEnvironment::check(const Pass& pass) {
     if (copy && !pass.sourceSeed) return;
     ++checked;
 
-    const auto* dest = static_cast<const unsigned char*>(pass.dest);
-    const std::uint32_t words = pass.bytes / WORD;
     const std::uint8_t fill = pass.kernel == Kernel::Fill ? FILL_BYTE : 0;
-    std::vector<unsigned char> expected(CHUNK_BYTES, fill);
-    for (std::uint32_t done = 0; done < words;) {
-        const std::uint32_t now =
-            words - done < CHUNK_BYTES / WORD ? words - done : CHUNK_BYTES / WORD;
-        if (copy) writePattern(expected.data(), *pass.sourceSeed, done, now);
-        const unsigned char* at = dest + static_cast<std::size_t>(done) * WORD;
-        const std::size_t length = static_cast<std::size_t>(now) * WORD;
-        if (std::memcmp(at, expected.data(), length) != 0) {
-            std::size_t i = 0;
-            while (at[i] == expected[i]) ++i;
-            if (!found) found = Mismatch{pass.kernel, static_cast<std::uint64_t>(done) * WORD + i};
-            return;
-        }
-        done += now;
-    }
+    const auto wrong = firstWrongByte(static_cast<const unsigned char*>(pass.dest), pass.bytes,
+                                      fill, copy ? pass.sourceSeed : std::nullopt);
+    if (wrong && !found) found = Mismatch{pass.kernel, *wrong};
 }
 
 std::optional<CheckedEnvironment::Mismatch> CheckedEnvironment::takeMismatch() {

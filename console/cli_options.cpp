@@ -106,8 +106,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
             return failure("unexpected argument " + quotedArgument(flag));
         }
 
-        const bool takesValue =
-            flag == "--test" || flag == "--size" || flag == "--cycles" || flag == "--format";
+        const bool takesValue = flag == "--test" || flag == "--size" || flag == "--cycles" ||
+                                flag == "--format" || isMachineFlag(flag);
         if (takesValue && !hasValue) {
             if (i + 1 >= args.size()) return failure(flag + " needs a value");
             value = args[++i];
@@ -120,17 +120,19 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
         }
 
         if (flag == "--test") {
-            options.testIndex = testIndexFromText(value);
+            // Reading is the terminal's own test, beside the catalogue's.
+            options.machine.readTest = lowerCase(value) == "read";
+            options.testIndex =
+                options.machine.readTest ? DEFAULT_TEST_INDEX : testIndexFromText(value);
             if (options.testIndex < 0)
                 return failure("unknown test " + quotedArgument(value) + " (" +
-                               testNameChoices(", ") + ", a list text or " + testIndexRange() +
-                               ")");
+                               testNameChoices(", ") + ", read, a list text or " +
+                               testIndexRange() + ")");
             selectionSeen = true;
         } else if (flag == "--size") {
-            options.sizeIndex = sizeIndexFromText(value);
-            if (options.sizeIndex < 0)
-                return failure("unknown size " + quotedArgument(value) + " (" + sizeChoices() +
-                               " megabytes)");
+            std::string error;
+            if (!readSizeValue(value, options.sizeIndex, options.machine, error))
+                return failure(error);
             selectionSeen = true;
         } else if (flag == "--cycles") {
             options.cycles = positiveCount(value);
@@ -140,6 +142,9 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
         } else if (flag == "--format") {
             if (!formatFromText(value, options.format))
                 return failure("unknown format " + quotedArgument(value) + " (text, json or csv)");
+        } else if (isMachineFlag(flag)) {
+            std::string error;
+            if (!readMachineFlag(flag, value, options.machine, error)) return failure(error);
         } else if (flag == "--all") {
             if (options.action == CliAction::Measure) options.action = CliAction::MeasureAll;
         } else if (flag == "--list" || flag == "--version") {

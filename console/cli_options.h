@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/machine_options.h"
 #include "engine/catalogue.h"
 
 enum class OutputFormat { Text, Json, Csv };
@@ -29,6 +30,7 @@ struct CliOptions {
     int sizeIndex = DEFAULT_SIZE_INDEX;
     int cycles = 0;  // result lines per selection; 0 runs until Ctrl+C
     OutputFormat format = OutputFormat::Text;
+    MachineChoice machine;
 };
 
 struct ParseResult {

@@ -2,7 +2,7 @@
 
 #include "console/records.h"
 #include "console/interrupt.h"
-#include "engine/measurement_worker.h"
+#include "engine/result_line.h"
 
 ConsolePanel::ConsolePanel(int test, int size, int limit, OutputFormat recordFormat,
                            const std::string& program, ConsoleOutput& sink)
@@ -47,14 +47,14 @@ void ConsolePanel::setResultText(const std::string& text) {
     // The summary counts only the lines a reader got; a line that cannot be
     // written ends the run.
     if (!written) {
-        runFlag = 0;
+        consoleRunFlag() = 0;
         return;
     }
     samples.push_back(gigabytesPerSecond(pending));
-    if (cycleLimit > 0 && static_cast<int>(samples.size()) >= cycleLimit) runFlag = 0;
+    if (cycleLimit > 0 && static_cast<int>(samples.size()) >= cycleLimit) consoleRunFlag() = 0;
 }
 
 void ConsolePanel::buffersUnavailable(int) {
     noBuffers = true;
-    runFlag = 0;
+    consoleRunFlag() = 0;
 }

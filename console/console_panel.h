@@ -11,7 +11,7 @@
 
 class ConsolePanel : public BenchPanel {
 public:
-    // cycleLimit 0: no limit. The panel ends the loop through runFlag once it
+    // cycleLimit 0: no limit. The panel ends the loop through consoleRunFlag() once it
     // has printed cycleLimit lines, or when the buffers cannot be obtained.
     ConsolePanel(int testIndex, int sizeIndex, int cycleLimit, OutputFormat format,
                  const std::string& programName, ConsoleOutput& output);

@@ -1,5 +1,6 @@
 #include "console/console_run.h"
 
+#include <functional>
 #include <optional>
 
 #include "console/checked_environment.h"
@@ -7,6 +8,8 @@
 #include "console/console_text.h"
 #include "console/interrupt.h"
 #include "console/records.h"
+#include "console/team_plan.h"
+#include "console/team_selection.h"
 #include "engine/measurement_worker.h"
 
 namespace {
@@ -20,12 +23,6 @@ void report(OutputFormat format, ConsoleOutput& output, const std::string& line)
         output.err(line);
 }
 
-// What went wrong in a run besides its output and a stop.
-struct RunTrouble {
-    bool noMemory = false;
-    bool checkFailed = false;
-};
-
 std::string checkFailureLine(int testIndex, int sizeIndex, const CheckedEnvironment::Mismatch& m) {
     return std::string("check failed for ") + testKindAt(testIndex).text + " on " +
            sizeChoiceAt(sizeIndex).text + ": byte " + std::to_string(m.offset) +
@@ -36,8 +33,19 @@ std::string checkFailureLine(int testIndex, int sizeIndex, const CheckedEnvironm
 // cannot be written or a stop comes; then checks its destination and prints
 // its summary, unless nothing could be measured at all.
 std::vector<double> measureSelection(const CliOptions& options, int testIndex, int sizeIndex,
-                                     ToolContext& context, RunTrouble& trouble) {
+                                     ToolContext& context, RunTrouble& trouble,
+                                     const std::function<void(const Selection&)>& ready) {
     ConsoleOutput& output = context.output;
+    if (!options.machine.isDialogs()) {
+        Selection selection = catalogueSelection(testIndex, sizeIndex);
+        selection.read = options.machine.readTest;
+        if (options.machine.sizeBytes != 0) {
+            selection.sizeIndex = -1;
+            selection.bytes = options.machine.sizeBytes;
+        }
+        return measureTeamSelection(options, selection, context, trouble, ready);
+    }
+    ready(catalogueSelection(testIndex, sizeIndex));
     const std::string note = cacheNote(sizeIndex, context.facts.caches);
     if (!note.empty()) output.err(note);
 
@@ -45,10 +53,10 @@ std::vector<double> measureSelection(const CliOptions& options, int testIndex, i
                        output);
     std::optional<CheckedEnvironment> checked;
     WorkerEnvironment& machine =
-        context.checkResults ? checked.emplace(context.env, runFlag) : context.env;
-    runFlag = 1;
-    // Read after runFlag is set: a stop in between is then seen here or by the loop.
-    if (!interruptRequested()) runMeasurementLoop(panel, machine, runFlag);
+        context.checkResults ? checked.emplace(context.env, consoleRunFlag()) : context.env;
+    consoleRunFlag() = 1;
+    // Read after the flag is set: a stop in between is then seen here or by the loop.
+    if (!interruptRequested()) runMeasurementLoop(panel, machine, consoleRunFlag());
 
     if (panel.buffersFailed()) {
         trouble.noMemory = true;
@@ -71,6 +79,7 @@ bool measuredInAll(int testIndex) { return earlierTestOfSameKernel(testIndex) < 
 
 // What the run record says runs: one kernel, or each kernel of --all once.
 std::string kernelsOfRun(const CliOptions& options) {
+    if (!options.machine.isDialogs()) return options.machine.kernel;
     if (options.action == CliAction::Measure)
         return kernelInstruction(testKindAt(options.testIndex).kernel);
     std::string kernels;
@@ -100,13 +109,38 @@ int runMeasurement(const CliOptions& options, ToolContext& context) {
     ConsoleOutput& output = context.output;
     RunTrouble trouble;
     if (options.format == OutputFormat::Csv) output.out(csvHeader());
-    if (options.format == OutputFormat::Json)
-        output.out(jsonRunRecord(context.programName, kernelsOfRun(options), context.facts));
+    if (!options.machine.isDialogs()) {
+        const PassKernel* kernel = nullptr;
+        std::string error;
+        if (!resolveKernel(options.machine.kernel, featuresOf(context), kernel, error)) {
+            output.err(context.programName + ": " + error);
+            return EXIT_USAGE;
+        }
+    }
+    // One selection's run record names the kernel that really runs, which
+    // "auto" knows only after its trial; --all's names what was asked for.
+    bool recorded = false;
+    auto runRecord = [&](const Selection& selection) {
+        if (recorded || options.format != OutputFormat::Json) return;
+        recorded = true;
+        const bool single = options.action == CliAction::Measure;
+        const std::string kernel =
+            options.machine.isDialogs() || !single ? kernelsOfRun(options) : selection.kernel;
+        output.out(jsonRunRecord(context.programName, kernel, context.facts, selection.threads));
+    };
+    if (options.action == CliAction::MeasureAll) {
+        Selection first = catalogueSelection(0, 0);
+        first.threads = static_cast<int>(teamCpus(options.machine, topologyOf(context)).size());
+        runRecord(first);
+    } else if (options.machine.isDialogs()) {
+        runRecord(catalogueSelection(options.testIndex, options.sizeIndex));
+    }
     // Nothing is measured for a reader that cannot be reached.
     if (output.failed()) return exitCodeOf(trouble, context);
 
     if (options.action == CliAction::Measure) {
-        measureSelection(options, options.testIndex, options.sizeIndex, context, trouble);
+        measureSelection(options, options.testIndex, options.sizeIndex, context, trouble,
+                         runRecord);
         return exitCodeOf(trouble, context);
     }
 
@@ -115,7 +149,7 @@ int runMeasurement(const CliOptions& options, ToolContext& context) {
     for (int t = 0; t < TEST_COUNT && goOn(); ++t) {
         if (!measuredInAll(t)) continue;
         for (int s = 0; s < SIZE_COUNT && goOn(); ++s)
-            table[t][s] = measureSelection(options, t, s, context, trouble);
+            table[t][s] = measureSelection(options, t, s, context, trouble, runRecord);
     }
     for (const std::string& line : medianTableLines(table, options.cycles))
         report(options.format, output, line);
@@ -134,7 +168,12 @@ int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
     std::vector<std::string> lines;
     switch (parsed.options.action) {
     case CliAction::Help: lines = usageLines(program); break;
-    case CliAction::List: lines = listLines(); break;
+    case CliAction::List: {
+        lines = listLines();
+        lines.push_back("The terminal's own test (--test read): Read Memory, every word read.");
+        for (const std::string& line : kernelListLines(featuresOf(context))) lines.push_back(line);
+        break;
+    }
     case CliAction::Version: lines = {versionLine(program)}; break;
     case CliAction::Measure:
     case CliAction::MeasureAll: return runMeasurement(parsed.options, context);

@@ -3,15 +3,28 @@
 // in from outside so that tests can run it on a fake clock.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cli_options.h"
 #include "console/console_output.h"
 #include "console/machine_facts.h"
+#include "engine/cpu_features.h"
+#include "engine/platform/topology.h"
+#include "engine/team_machine.h"
 #include "engine/worker_environment.h"
 
 struct ToolContext {
+    ToolContext(WorkerEnvironment& machine, ConsoleOutput& sink, std::string program,
+                MachineFacts machineFacts, bool check = true)
+        : env(machine),
+          output(sink),
+          programName(std::move(program)),
+          facts(std::move(machineFacts)),
+          checkResults(check) {}
+
     WorkerEnvironment& env;
     ConsoleOutput& output;
     std::string programName;
@@ -19,6 +32,16 @@ struct ToolContext {
     // Whether the machine's blocks are real memory of the size asked for, so
     // that each selection's destination can be checked after its last cycle.
     bool checkResults = true;
+    // The team's side of the machine; the system's when not given.
+    TeamMachine* teamMachine = nullptr;
+    std::optional<Topology> topology;
+    std::optional<CpuFeatures> features;
+};
+
+// What went wrong in a run besides its output and a stop.
+struct RunTrouble {
+    bool noMemory = false;  // also: no room in the address space, no CPU, no thread
+    bool checkFailed = false;
 };
 
 // args without the program name.

@@ -39,8 +39,24 @@ CycleStats statsOf(std::vector<double> gigabytes) {
 }
 
 std::string summaryLine(int testIndex, int sizeIndex, const CycleStats& stats) {
-    std::string line = std::string("Summary: ") + testKindAt(testIndex).text + " on " +
-                       sizeChoiceAt(sizeIndex).text + ", ";
+    return summaryLine(testKindAt(testIndex).text, sizeChoiceAt(sizeIndex).text, stats);
+}
+
+std::string threadSpreadLine(const std::vector<double>& threadMedians) {
+    if (threadMedians.size() < 2) return "";
+    const auto [low, high] = std::minmax_element(threadMedians.begin(), threadMedians.end());
+    const double apart = *high > 0 ? (*high - *low) / *high * 100 : 0;
+    char percent[32];
+    const auto end =
+        std::to_chars(percent, percent + sizeof percent, apart, std::chars_format::fixed, 1).ptr;
+    return "Threads: " + std::to_string(threadMedians.size()) + ", slowest " + twoDecimals(*low) +
+           ", fastest " + twoDecimals(*high) + " GB / sec. each, " + std::string(percent, end) +
+           " % apart";
+}
+
+std::string summaryLine(const std::string& testText, const std::string& sizeLabel,
+                        const CycleStats& stats) {
+    std::string line = "Summary: " + testText + " on " + sizeLabel + ", ";
     if (stats.cycles == 0) return line + "no cycle completed";
     return line + std::to_string(stats.cycles) + (stats.cycles == 1 ? " cycle" : " cycles") +
            ": min " + twoDecimals(stats.minimum) + ", median " + twoDecimals(stats.median) +

@@ -20,6 +20,13 @@ constexpr const char* GB_NOTE = "(GB = 1,048,576,000 bytes)";
 // "Summary: Fill Memory on 100 Mega Byte, 3 cycles: min 6.02, median 6.11,
 // max 6.20 GB / sec. (GB = 1,048,576,000 bytes)"
 std::string summaryLine(int testIndex, int sizeIndex, const CycleStats& stats);
+std::string summaryLine(const std::string& testText, const std::string& sizeLabel,
+                        const CycleStats& stats);
+
+// How far a team's threads were apart, from each thread's median GB / sec.:
+// "Threads: 16, slowest 2.31, fastest 2.52 GB / sec. each, 8.3 % apart".
+// Empty for fewer than two threads.
+std::string threadSpreadLine(const std::vector<double>& threadMedians);
 
 // Medians in GB / sec., tests as rows and sizes as columns; a selection that
 // measured nothing shows "-". Index [test][size]; empty vectors count as none.

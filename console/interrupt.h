@@ -1,8 +1,11 @@
 // Requests to stop: Ctrl+C, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break
-// and a closed console window). The measurement ends through runFlag at its
-// next check, and the run knows which signal ended it, so that it prints its
-// summary and exits with 128 + the signal's number.
+// and a closed console window). The measurement ends through the terminal's
+// own tokens at its next check (the dialog's runFlag is not the terminal's),
+// and the run knows which signal ended it, so that it prints its summary and
+// exits with 128 + the signal's number.
 #pragma once
+
+#include <atomic>
 
 constexpr int SIGNAL_HUP = 1;
 constexpr int SIGNAL_INT = 2;
@@ -17,6 +20,12 @@ bool installInterruptHandler();
 void requestInterrupt(int signal = SIGNAL_INT) noexcept;
 
 bool interruptRequested();
+
+// The terminal's run flag for the dialog's worker loop: 1 while a selection
+// runs; a request sets it to 0.
+std::atomic<int>& consoleRunFlag();
+// The team runner's stop token: set by a request, cleared with it.
+const std::atomic<bool>& stopToken();
 // The signal of the first request; 0 when there was none.
 int interruptSignal();
 

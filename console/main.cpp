@@ -1,5 +1,5 @@
-// Terminal entry point: the measurement loop on this thread, stop requests
-// through runFlag.
+// Terminal entry point: the measurement on this thread and its team, stop
+// requests through the terminal's own tokens.
 #include <string>
 #include <vector>
 

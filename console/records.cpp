@@ -26,11 +26,17 @@ std::string jsonFigure(const std::string& decimal) { return decimal.empty() ? "n
 
 std::string jsonFigure(double value) { return std::isfinite(value) ? twoDecimals(value) : "null"; }
 
-std::string selectionFields(int testIndex, int sizeIndex) {
-    const int megabytes = sizeChoiceAt(sizeIndex).megabytes;
-    return ",\"test\":" + jsonString(testKindAt(testIndex).text) +
-           ",\"size\":" + std::to_string(megabytes) +
-           ",\"size_bytes\":" + std::to_string(bufferBytesFor(megabytes));
+std::string selectionFields(const Selection& selection) {
+    return ",\"test\":" + jsonString(selection.testText()) + ",\"size\":" + selection.sizeField() +
+           ",\"size_bytes\":" + std::to_string(selection.bytes) +
+           ",\"threads\":" + std::to_string(selection.threads) +
+           ",\"kernel\":" + jsonString(selection.kernel);
+}
+
+std::string wholeRate(double perSecond) {
+    return std::isfinite(perSecond) && perSecond >= 0 && perSecond < 18446744073709551616.0
+               ? std::to_string(static_cast<std::uint64_t>(perSecond))
+               : "null";
 }
 
 // The byte figure only where the dialog shows a number for the cycle too, and
@@ -66,7 +72,7 @@ std::string jsonString(const std::string& text) {
 }
 
 std::string jsonRunRecord(const std::string& programName, const std::string& kernel,
-                          const MachineFacts& facts) {
+                          const MachineFacts& facts, int threads) {
     std::string caches = "null";
     if (!facts.caches.empty()) {
         caches = "[";
@@ -83,41 +89,73 @@ std::string jsonRunRecord(const std::string& programName, const std::string& ker
     };
     return "{\"record\":\"run\",\"program\":" + jsonString(programName) +
            ",\"version\":" + jsonString(programVersion()) + ",\"kernel\":" + jsonString(kernel) +
-           ",\"threads\":1,\"processor\":" + textOrNull(facts.processor) +
+           ",\"threads\":" + std::to_string(threads) +
+           ",\"processor\":" + textOrNull(facts.processor) +
            ",\"logical_cpus\":" + (facts.logicalCpus ? std::to_string(facts.logicalCpus) : "null") +
            ",\"caches\":" + caches + ",\"os\":" + textOrNull(facts.system) +
            ",\"start_utc\":" + textOrNull(facts.startUtc) + "}";
 }
 
-std::string jsonCycleRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {
+std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTally& tally,
+                            const TeamFigures& team) {
     const std::string gigabytes = dialogGigabytes(tally);
-    return "{\"record\":\"cycle\"" + selectionFields(testIndex, sizeIndex) +
+    const std::string whole = jsonFigure(bytesPerSecondText(tally, gigabytes));
+    std::string threads = "[" + whole + "]";
+    if (!team.threadBytesPerSecond.empty()) {
+        threads = "[";
+        for (const double rate : team.threadBytesPerSecond)
+            threads += (threads.size() > 1 ? "," : "") + wholeRate(rate);
+        threads += "]";
+    }
+    return "{\"record\":\"cycle\"" + selectionFields(selection) +
            ",\"cycle\":" + std::to_string(cycle) +
            ",\"bytes\":" + std::to_string(tally.totalBytes) +
            ",\"milliseconds\":" + std::to_string(tally.elapsedMs) +
-           ",\"bytes_per_second\":" + jsonFigure(bytesPerSecondText(tally, gigabytes)) +
-           ",\"gb_per_second\":" + jsonFigure(gigabytes) + "}";
+           ",\"bytes_per_second\":" + whole + ",\"gb_per_second\":" + jsonFigure(gigabytes) +
+           ",\"thread_bytes_per_second\":" + threads + "}";
 }
 
-std::string jsonSummaryRecord(int testIndex, int sizeIndex, const CycleStats& stats) {
+std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stats) {
     const bool any = stats.cycles > 0;
-    return "{\"record\":\"summary\"" + selectionFields(testIndex, sizeIndex) +
-           ",\"kernel\":" + jsonString(kernelInstruction(testKindAt(testIndex).kernel)) +
+    return "{\"record\":\"summary\"" + selectionFields(selection) +
            ",\"cycles\":" + std::to_string(stats.cycles) +
            ",\"min_gb_per_second\":" + (any ? jsonFigure(stats.minimum) : "null") +
            ",\"median_gb_per_second\":" + (any ? jsonFigure(stats.median) : "null") +
            ",\"max_gb_per_second\":" + (any ? jsonFigure(stats.maximum) : "null") + "}";
 }
 
+std::string jsonCycleRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {
+    return jsonCycleRecord(catalogueSelection(testIndex, sizeIndex), cycle, tally);
+}
+
+std::string jsonSummaryRecord(int testIndex, int sizeIndex, const CycleStats& stats) {
+    return jsonSummaryRecord(catalogueSelection(testIndex, sizeIndex), stats);
+}
+
 std::string csvHeader() {
-    return "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second";
+    return "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,threads,"
+           "kernel";
+}
+
+std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally) {
+    const std::string gigabytes = dialogGigabytes(tally);
+    return selection.testText() + "," + selection.sizeField() + "," + std::to_string(cycle) + "," +
+           std::to_string(tally.totalBytes) + "," + std::to_string(tally.elapsedMs) + "," +
+           bytesPerSecondText(tally, gigabytes) + "," + std::to_string(selection.bytes) + "," +
+           gigabytes + "," + std::to_string(selection.threads) + "," + selection.kernel;
 }
 
 std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {
-    const int megabytes = sizeChoiceAt(sizeIndex).megabytes;
-    const std::string gigabytes = dialogGigabytes(tally);
-    return std::string(testKindAt(testIndex).text) + "," + std::to_string(megabytes) + "," +
-           std::to_string(cycle) + "," + std::to_string(tally.totalBytes) + "," +
-           std::to_string(tally.elapsedMs) + "," + bytesPerSecondText(tally, gigabytes) + "," +
-           std::to_string(bufferBytesFor(megabytes)) + "," + gigabytes;
+    return csvRecord(catalogueSelection(testIndex, sizeIndex), cycle, tally);
+}
+
+std::string cycleRecord(OutputFormat format, const Selection& selection, int cycle,
+                        const CycleTally& tally, const TeamFigures& team) {
+    switch (format) {
+    case OutputFormat::Json: return jsonCycleRecord(selection, cycle, tally, team);
+    case OutputFormat::Csv: return csvRecord(selection, cycle, tally);
+    case OutputFormat::Text: break;
+    }
+    return testLabelFor(selection.testText()) + composeResultLine(tally, cycle) +
+           differenceSuffix(selection);
 }

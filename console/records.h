@@ -5,17 +5,32 @@
 
 #include <string>
 
+#include "console/cli_options.h"
 #include "console/cycle_report.h"
 #include "console/machine_facts.h"
+#include "console/selection.h"
 #include "engine/cycle_tally.h"
 
 std::string jsonRunRecord(const std::string& programName, const std::string& kernel,
-                          const MachineFacts& facts);
+                          const MachineFacts& facts, int threads = 1);
+// `team`: each thread's figure; empty for the dialog's measurement, whose one
+// thread's figure is the whole.
+std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTally& tally,
+                            const TeamFigures& team = {});
+std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stats);
+std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally);
+
+// The same for a selection of the catalogue.
 std::string jsonCycleRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);
 std::string jsonSummaryRecord(int testIndex, int sizeIndex, const CycleStats& stats);
+std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);
 
 std::string csvHeader();
-std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);
+
+// A cycle in the format asked for; the text line is the dialog's result line,
+// then what differs from the dialog.
+std::string cycleRecord(OutputFormat format, const Selection& selection, int cycle,
+                        const CycleTally& tally, const TeamFigures& team = {});
 
 // The GB / sec. figure of the dialog's result line for the tally, "10.00";
 // empty when the line shows no number there.

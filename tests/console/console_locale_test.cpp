@@ -29,7 +29,7 @@ std::vector<std::string> runTool(const std::vector<std::string>& args) {
     CapturedOutput output;
     ToolContext context{machine, output, "quillory", MachineFacts{}, false};
     EXPECT_EQ(consoleMain(args, context), 0);
-    runFlag = 0;
+    consoleRunFlag() = 0;
     return output.outLines;
 }
 

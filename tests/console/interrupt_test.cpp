@@ -27,7 +27,7 @@ bool interruptArrives() {
 
 TEST(Interrupt, CtrlCClearsRunFlagAndIsRemembered) {
     clearInterrupt();
-    runFlag = 1;
+    consoleRunFlag() = 1;
     ASSERT_TRUE(installInterruptHandler());
     // Started from a pipe, the program shares no console that takes events;
     // a console of its own does.
@@ -36,17 +36,17 @@ TEST(Interrupt, CtrlCClearsRunFlagAndIsRemembered) {
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     EXPECT_TRUE(interruptArrives());
     EXPECT_EQ(interruptSignal(), SIGNAL_INT);
-    EXPECT_EQ(runFlag.load(), 0);
+    EXPECT_EQ(consoleRunFlag().load(), 0);
     clearInterrupt();
 }
 
 // Wine raises no Ctrl+Break; the handler is given one directly.
 TEST(Interrupt, CtrlBreakStopsTheRunLikeCtrlC) {
     clearInterrupt();
-    runFlag = 1;
+    consoleRunFlag() = 1;
     EXPECT_TRUE(handleConsoleEvent(CTRL_BREAK_EVENT));
     EXPECT_EQ(interruptSignal(), SIGNAL_BREAK);
-    EXPECT_EQ(runFlag.load(), 0);
+    EXPECT_EQ(consoleRunFlag().load(), 0);
     clearInterrupt();
     EXPECT_FALSE(handleConsoleEvent(7));
     EXPECT_FALSE(interruptRequested());
@@ -67,11 +67,11 @@ TEST(Interrupt, SigintSigtermAndSighupClearRunFlagAndAreRemembered) {
     ASSERT_TRUE(installInterruptHandler());
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         clearInterrupt();
-        runFlag = 1;
+        consoleRunFlag() = 1;
         ASSERT_EQ(raise(signal), 0);
         EXPECT_TRUE(interruptArrives()) << signal;
         EXPECT_EQ(interruptSignal(), signal);
-        EXPECT_EQ(runFlag.load(), 0);
+        EXPECT_EQ(consoleRunFlag().load(), 0);
     }
     EXPECT_EQ(SIGNAL_INT, SIGINT);
     EXPECT_EQ(SIGNAL_TERM, SIGTERM);

@@ -32,9 +32,9 @@ def check_run_record(record):
     check(set(record) == expected, f"run record fields {sorted(record)}")
     check(re.fullmatch(r"quillory(-cli)?", record.get("program", "")), "program")
     check(re.fullmatch(r"[0-9]+(\.[0-9]+)*", record.get("version", "")), "version")
-    check(record.get("kernel") in {"rep stosl", "rep movsl", "rep stosl, rep movsl"},
-          f"kernel {record.get('kernel')!r}")
-    check(record.get("threads") == 1, "threads")
+    check(re.fullmatch(r"rep stosl|rep movsl|rep stosl, rep movsl|[a-z0-9-]+( \(auto\))?",
+                       record.get("kernel", "")), f"kernel {record.get('kernel')!r}")
+    check(isinstance(record.get("threads"), int) and record["threads"] >= 1, "threads")
     check(record.get("processor") is None or isinstance(record["processor"], str), "processor")
     cpus = record.get("logical_cpus")
     check(cpus is None or (isinstance(cpus, int) and cpus >= 1), "logical_cpus")
@@ -56,9 +56,15 @@ def check_run_record(record):
 
 
 def check_cycle(record, number):
-    expected = {"record", "test", "size", "size_bytes", "cycle", "bytes", "milliseconds",
-                "bytes_per_second", "gb_per_second"}
+    expected = {"record", "test", "size", "size_bytes", "threads", "kernel", "cycle", "bytes",
+                "milliseconds", "bytes_per_second", "gb_per_second", "thread_bytes_per_second"}
     check(set(record) == expected, f"cycle fields {sorted(record)}")
+    rates = record.get("thread_bytes_per_second", [])
+    check(len(rates) == record["threads"] and all(isinstance(r, int) and r > 0 for r in rates),
+          f"thread_bytes_per_second {rates}")
+    # The whole runs from the common start to the last thread's end: no
+    # faster than the threads together.
+    check(record["bytes_per_second"] <= sum(rates) * 1.01 + 1000, "whole beyond its threads")
     check(record["cycle"] == number, f"cycle {record['cycle']}, expected {number}")
     check(record["size_bytes"] == record["size"] * MIB, "size_bytes")
     check(record["bytes"] > 0 and record["bytes"] % record["size_bytes"] == 0,
@@ -73,7 +79,7 @@ def check_cycle(record, number):
 
 
 def check_summary(record, cycles):
-    expected = {"record", "test", "size", "size_bytes", "kernel", "cycles",
+    expected = {"record", "test", "size", "size_bytes", "threads", "kernel", "cycles",
                 "min_gb_per_second", "median_gb_per_second", "max_gb_per_second"}
     check(set(record) == expected, f"summary fields {sorted(record)}")
     check(record["cycles"] == len(cycles), f"summary of {record['cycles']} cycles, "

@@ -72,7 +72,11 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                 const json record = parsed(line);
                 const std::string resultLine = composeResultLine(t, 7, plain);
                 const auto open = resultLine.find('(');
-                EXPECT_EQ(record.size(), 9u) << line;
+                EXPECT_EQ(record.size(), 12u) << line;
+                EXPECT_EQ(record["threads"], 1);
+                EXPECT_EQ(record["kernel"], kernelInstruction(TEST_KINDS[test].kernel));
+                EXPECT_EQ(record["thread_bytes_per_second"],
+                          json::array({record["bytes_per_second"]}));
                 EXPECT_EQ(record["record"], "cycle");
                 EXPECT_EQ(record["test"], TEST_KINDS[test].text);
                 EXPECT_EQ(record["size"], SIZE_CHOICES[size].megabytes);
@@ -85,7 +89,7 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                           resultLine.substr(open + 1, resultLine.find(' ', open) - open - 1));
                 // The number as written, to the dialog's two decimals.
                 const std::string gb = resultLine.substr(0, resultLine.find(' '));
-                EXPECT_NE(line.find(",\"gb_per_second\":" + gb + "}"), std::string::npos) << line;
+                EXPECT_NE(line.find(",\"gb_per_second\":" + gb + ","), std::string::npos) << line;
                 EXPECT_DOUBLE_EQ(record["gb_per_second"].get<double>(), std::stod(gb));
             }
         }
@@ -99,7 +103,7 @@ TEST(Records, AFigureOutOfRangeIsNullNotAWrongNumber) {
         const json record = parsed(jsonCycleRecord(0, 0, 1, t));
         EXPECT_TRUE(record["bytes_per_second"].is_null()) << record.dump();
         const std::vector<std::string> row = csvFields(csvRecord(0, 0, 1, t));
-        ASSERT_EQ(row.size(), 8u);
+        ASSERT_EQ(row.size(), 10u);
         EXPECT_EQ(row[5], "");  // bytes_per_second
     }
     // The conversion itself is defined there: clamped, and 0 for no figure.
@@ -118,6 +122,7 @@ TEST(Records, SummaryRecordsNameTheirUnits) {
                            {"test", "Copy Memory"},
                            {"size", 10},
                            {"size_bytes", 10485760},
+                           {"threads", 1},
                            {"kernel", kernelInstruction(Kernel::Copy)},
                            {"cycles", 4},
                            {"min_gb_per_second", 6.02},
@@ -168,11 +173,14 @@ TEST(Records, AnyTextBecomesAValidJsonString) {
 
 TEST(Records, CsvHasAHeaderAndOneColumnPerField) {
     EXPECT_EQ(csvHeader(),
-              "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second");
+              "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,"
+              "threads,kernel");
     EXPECT_EQ(csvRecord(3, 2, 4, tallyOf(10485760000ull, 1000)),
-              "Mem Copy,100,4,10485760000,1000,10485760000,104857600,10.00");
+              "Mem Copy,100,4,10485760000,1000,10485760000,104857600,10.00,1," +
+                  std::string(kernelInstruction(Kernel::Copy)));
     EXPECT_EQ(csvRecord(1, 3, 1, tallyOf(10485760000ull, 1001)),
-              "Zero Memory,1000,1,10485760000,1001,10475284715,1048576000,9.99");
+              "Zero Memory,1000,1,10485760000,1001,10475284715,1048576000,9.99,1," +
+                  std::string(kernelInstruction(Kernel::Zero)));
 }
 
 TEST(Records, GigabytesAreThoseOfTheDialogsLine) {

@@ -36,7 +36,7 @@ TEST_F(StopRun, AStopEndsWithASummaryOfTheCyclesShownAndItsSignalsCode) {
                   0u);
         EXPECT_EQ(machine.passes, 300);  // the third cycle ran to its end, unshown
         EXPECT_EQ(machine.live, 0);
-        EXPECT_EQ(runFlag.load(), 0);
+        EXPECT_EQ(consoleRunFlag().load(), 0);
     }
 }
 

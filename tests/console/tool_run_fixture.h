@@ -11,6 +11,15 @@
 #include "console/interrupt.h"
 #include "engine/measurement_worker.h"
 #include "tests/console/console_fakes.h"
+#include "tests/engine/team_fakes.h"
+
+// Two cores of two hardware threads each, ids 0 to 3.
+inline Topology fourCpus() {
+    Topology topology;
+    for (int id = 0; id < 4; ++id) topology.cpus.push_back({id, id % 2, 0, 0, id / 2});
+    topology.l3Bytes = 32u << 20;
+    return topology;
+}
 
 template <typename Machine>
 class ToolRunTest : public ::testing::Test {
@@ -18,17 +27,24 @@ protected:
     void SetUp() override { clearInterrupt(); }
     void TearDown() override {
         clearInterrupt();
-        runFlag = 0;
+        consoleRunFlag() = 0;
     }
 
     int run(const std::vector<std::string>& args) {
         ToolContext context{machine, output, "quillory", facts, checkResults};
+        // No run of a test reaches the real machine, whatever it asks for.
+        context.teamMachine = &team;
+        context.topology = topology;
+        context.features = features;
         return consoleMain(args, context);
     }
 
     Machine machine;
     CapturedOutput output;
     MachineFacts facts = fixedFacts();
+    FakeTeamMachine team;
+    Topology topology = fourCpus();
+    CpuFeatures features = FEATURE_SSE2 | FEATURE_AVX2;
     // Only a machine whose blocks are real memory can have them checked.
     bool checkResults = false;
 };

@@ -1,0 +1,34 @@
+// One measured selection as its lines, records and summary name it: a test
+// of the catalogue or the terminal's read test, at a catalogue size or any
+// whole number of pages, and the team that measured it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Selection {
+    int testIndex = 0;  // the catalogue's test; not used when reading
+    bool read = false;
+    int sizeIndex = 0;        // the catalogue's size, or -1 for any other
+    std::uint64_t bytes = 0;  // of each buffer
+    int threads = 1;
+    std::string kernel;   // what ran: "rep stosl" for the dialog's, else the kernel's name
+    bool dialogs = true;  // the dialog's own measurement: no suffix on its lines
+
+    std::string testText() const;   // "Fill Memory", "Read Memory"
+    std::string sizeLabel() const;  // "100 Mega Byte", "64 KiB"
+    std::string sizeField() const;  // json's megabytes: "100", "0.0625"
+};
+
+// A selection of the dialog's catalogue, as its worker measures it.
+Selection catalogueSelection(int testIndex, int sizeIndex);
+
+// What follows a result line when the measurement is not the dialog's:
+// "  [16 threads, avx512 streaming]"; empty for the dialog's.
+std::string differenceSuffix(const Selection& selection);
+
+// Each thread's bytes per second beside the whole.
+struct TeamFigures {
+    std::vector<double> threadBytesPerSecond;
+};
