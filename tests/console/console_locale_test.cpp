@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console_run.h"
+#include "console/console_text.h"
 #include "console/interrupt.h"
 #include "engine/catalogue.h"
 #include "engine/measurement_worker.h"
@@ -57,11 +58,16 @@ TEST(ConsoleLocale, JsonAndCsvKeepPlainDigits) {
     EXPECT_EQ(
         json[1],
         "{\"record\":\"cycle\",\"test\":\"Fill Memory\",\"size\":100,\"size_bytes\":104857600,"
-        "\"cycle\":1,\"bytes\":10485760000,\"milliseconds\":1000,\"bytes_per_second\":10485760000,"
-        "\"gb_per_second\":10.00}");
+        "\"threads\":1,\"kernel\":\"" +
+            std::string(kernelInstruction(Kernel::Fill)) +
+            "\",\"cycle\":1,\"bytes\":10485760000,\"milliseconds\":1000,"
+            "\"bytes_per_second\":10485760000,\"gb_per_second\":10.00,"
+            "\"thread_bytes_per_second\":[10485760000]}");
     const std::vector<std::string> csv{
-        "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second",
-        "Fill Memory,100,1,10485760000,1000,10485760000,104857600,10.00"};
+        "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,threads,"
+        "kernel",
+        "Fill Memory,100,1,10485760000,1000,10485760000,104857600,10.00,1," +
+            std::string(kernelInstruction(Kernel::Fill))};
     EXPECT_EQ(runTool({"--cycles", "1", "--format", "csv"}), csv);
 }
 

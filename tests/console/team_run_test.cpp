@@ -1,0 +1,139 @@
+// The tool with threads, kernels and sizes beyond the dialog's, run on the
+// fake team machine: its lines, its choices, stops and every buffer back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/interrupt.h"
+#include "engine/measurement_worker.h"
+#include "tests/console/tool_run_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using TeamRun = ToolRunTest<SteadyMachine>;
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void expectEverythingBack(FakeTeamMachine& team) {
+    const CountingEnvironment::Counts c = team.counting.counts();
+    EXPECT_EQ(c.liveBlocks, 0u);
+    EXPECT_EQ(c.releases, c.obtains);
+    EXPECT_EQ(c.strayReleases, 0);
+    EXPECT_EQ(team.releasedByOthers(), 0) << "each thread gives back its own buffers";
+}
+
+TEST_F(TeamRun, EachCycleIsTheDialogsLineThenWhatDiffers) {
+    EXPECT_EQ(run({"--threads", "4", "--cycles", "2"}), 0);
+    ASSERT_EQ(output.outLines.size(), 4u);
+    for (int n = 1; n <= 2; ++n) {
+        const std::string& line = output.outLines[n - 1];
+        EXPECT_EQ(line.rfind("Fill Memory : ", 0), 0u) << line;
+        EXPECT_TRUE(
+            endsWith(line, " / measuring loop:" + std::to_string(n) + "  [4 threads, words]"))
+            << line;
+    }
+    EXPECT_EQ(output.outLines[2].rfind("Summary: Fill Memory on 100 Mega Byte, 2 cycles: ", 0), 0u);
+    EXPECT_EQ(output.outLines[3].rfind("Threads: 4, slowest ", 0), 0u) << output.outLines[3];
+    EXPECT_EQ(machine.passes, 0) << "the dialog's worker measured nothing";
+    // One thread a CPU, the cores' first hardware threads first.
+    std::set<int> cpus;
+    for (const auto& entry : team.boundCpus()) cpus.insert(entry.second);
+    EXPECT_EQ(cpus, (std::set<int>{0, 1, 2, 3}));
+    expectEverythingBack(team);
+}
+
+TEST_F(TeamRun, AllIsEveryCpuTheProcessMayUseAndNoneLeavesThemUnbound) {
+    topology.cpus.resize(3);
+    EXPECT_EQ(run({"--threads", "all", "--cycles", "1", "--pin", "none"}), 0);
+    ASSERT_FALSE(output.outLines.empty());
+    EXPECT_TRUE(endsWith(output.outLines[0], "[3 threads, words]")) << output.outLines[0];
+    for (const auto& entry : team.boundCpus()) EXPECT_EQ(entry.second, -1);
+    expectEverythingBack(team);
+}
+
+TEST_F(TeamRun, RecordsCarryThreadsKernelAndEachThreadsFigure) {
+    EXPECT_EQ(run({"--threads", "2", "--kernel", "avx2", "--size", "64K", "--test", "copy",
+                   "--cycles", "2", "--format", "json"}),
+              0);
+    ASSERT_EQ(output.outLines.size(), 4u);
+    const json runRecord = json::parse(output.outLines[0]);
+    EXPECT_EQ(runRecord["kernel"], "avx2");
+    EXPECT_EQ(runRecord["threads"], 2);
+    const json cycle = json::parse(output.outLines[1]);
+    EXPECT_EQ(cycle["threads"], 2);
+    EXPECT_EQ(cycle["kernel"], "avx2");
+    EXPECT_EQ(cycle["size_bytes"], 65536);
+    EXPECT_DOUBLE_EQ(cycle["size"].get<double>(), 0.0625);
+    ASSERT_EQ(cycle["thread_bytes_per_second"].size(), 2u);
+    // The whole is the bytes of both over the time to the last one's end.
+    const double both = cycle["thread_bytes_per_second"][0].get<double>() +
+                        cycle["thread_bytes_per_second"][1].get<double>();
+    EXPECT_LE(cycle["bytes_per_second"].get<double>(), both * 1.001);
+    EXPECT_EQ(json::parse(output.outLines[3])["record"], "summary");
+    for (const FakeTeamMachine::Pass& pass : team.takePasses()) EXPECT_EQ(pass.kernel, "avx2");
+}
+
+TEST_F(TeamRun, AutoRunsTheFastestAndNamesIt) {
+    team.kernelNs["avx2"] = 100000;  // ten times faster than the rest
+    EXPECT_EQ(run({"--kernel", "auto", "--cycles", "1", "--format", "json"}), 0);
+    ASSERT_GE(output.outLines.size(), 2u);
+    EXPECT_EQ(json::parse(output.outLines[0])["kernel"], "avx2 (auto)");
+    EXPECT_EQ(json::parse(output.outLines[1])["kernel"], "avx2 (auto)");
+}
+
+TEST_F(TeamRun, AKernelTheMachineLacksIsABadArgument) {
+    EXPECT_EQ(run({"--kernel", "avx512", "--cycles", "1"}), EXIT_USAGE);
+    EXPECT_TRUE(output.outLines.empty());
+    ASSERT_EQ(output.errLines.size(), 1u);
+    EXPECT_NE(output.errLines[0].find("cannot run the avx512 kernel"), std::string::npos);
+    EXPECT_EQ(team.counting.counts().obtains, 0);
+}
+
+TEST_F(TeamRun, OneThreadsRefusedBuffersReleaseEveryonesAndEndWithCode3) {
+    int obtains = 0;
+    team.counting.refuse = [&](std::uint32_t) { return ++obtains == 5; };
+    EXPECT_EQ(run({"--threads", "4", "--cycles", "1"}), EXIT_NO_MEMORY);
+    EXPECT_TRUE(output.outLines.empty());
+    ASSERT_EQ(output.errLines.size(), 1u);
+    EXPECT_EQ(output.errLines[0],
+              "quillory: two buffers of 100M for each of 4 threads cannot be obtained");
+    expectEverythingBack(team);
+}
+
+TEST_F(TeamRun, AStopEndsEveryThreadWithinOneCycleAndTheSummaryIsPrinted) {
+    std::atomic<int> passes{0}, afterStop{0};
+    team.afterPass = [&] {
+        if (interruptRequested()) ++afterStop;
+        // In the second cycle: the first has 4 x 100 passes.
+        if (++passes == 600) requestInterrupt(SIGNAL_TERM);
+    };
+    runFlag = 1;  // the dialog's flag is not the terminal's
+    withinSeconds(60, [&] { EXPECT_EQ(run({"--threads", "4"}), 143); });
+    EXPECT_EQ(runFlag.load(), 1);
+    runFlag = 0;
+    EXPECT_LE(afterStop.load(), 4) << "each thread ends at most the pass it was in";
+    ASSERT_EQ(output.outLines.size(), 3u);
+    EXPECT_NE(output.outLines[0].find("measuring loop:1"), std::string::npos);
+    EXPECT_EQ(output.outLines[1].rfind("Summary: Fill Memory on 100 Mega Byte, 1 cycle: ", 0), 0u);
+    expectEverythingBack(team);
+}
+
+TEST_F(TeamRun, TheDialogsSelectionStillRunsTheDialogsWorker) {
+    EXPECT_EQ(run({"--threads", "1", "--kernel", "words", "--size", "100M", "--cycles", "1"}), 0);
+    EXPECT_GT(machine.passes, 0);
+    EXPECT_EQ(team.counting.counts().obtains, 0);
+    ASSERT_EQ(output.outLines.size(), 2u);
+    EXPECT_EQ(output.outLines[0].rfind("Fill Memory : 10.00 GB / sec. (", 0), 0u);
+    EXPECT_TRUE(endsWith(output.outLines[0], ")  / measuring loop:1")) << "no suffix";
+}
+
+}  // namespace
