@@ -3,6 +3,8 @@
 // in from outside so that tests can run it on a fake clock.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "console/cli_options.h"
 #include "console/console_output.h"
 #include "console/machine_facts.h"
+#include "engine/address_fit.h"
 #include "engine/cpu_features.h"
 #include "engine/platform/topology.h"
 #include "engine/team_machine.h"
@@ -36,6 +39,9 @@ struct ToolContext {
     TeamMachine* teamMachine = nullptr;
     std::optional<Topology> topology;
     std::optional<CpuFeatures> features;
+    // Whether a team's buffers fit in the address space; this process's when
+    // not given.
+    std::function<AddressFit(int threads, std::uint64_t bytes)> addressFit;
 };
 
 // What went wrong in a run besides its output and a stop.

@@ -73,7 +73,9 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
     };
 
     // Refused before anything is obtained, saying what would fit.
-    const AddressFit fit = fitInThisProcess(selection.threads, selection.bytes);
+    const AddressFit fit = context.addressFit
+                               ? context.addressFit(selection.threads, selection.bytes)
+                               : fitInThisProcess(selection.threads, selection.bytes);
     if (!fit.fits) {
         announce();
         output.err(prefix + addressSpaceLine(selection.threads, selection.bytes, fit));

@@ -172,6 +172,29 @@ TEST(SignalRun, SigtermAndSighupStopLikeCtrlC) {
     stopAfterTheFirstLine({"--size", "1"}, SIGHUP, DEFAULT_TEST_INDEX, sizeRow(1));
 }
 
+TEST(SignalRun, SigtermEndsEveryThreadOfATeamWithItsSummary) {
+    Child child({"--threads", "2", "--kernel", "stream", "--size", "100"});
+    ASSERT_TRUE(child.started()) << "could not start " << QUILLORY_TOOL;
+    const Deadline firstLine(FIRST_LINE_TIMEOUT_MS);
+    ASSERT_TRUE(child.readUntil(firstLine, [&] { return !child.output.lines().empty(); }))
+        << "no first line within " << FIRST_LINE_TIMEOUT_MS << " ms; saw " << child.output.seen();
+    kill(child.pid, SIGTERM);
+    const Deadline end(END_TIMEOUT_MS);
+    ASSERT_TRUE(child.readUntil(end, [] { return false; })) << child.output.seen();
+    int status = 0;
+    ASSERT_TRUE(child.waitForExit(end, status)) << "still running after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    const std::vector<std::string> lines = child.output.lines();
+    ASSERT_GE(lines.size(), 3u);
+    const std::string suffix = "  [2 threads, stream]";
+    const std::string& first = lines.front();
+    ASSERT_GT(first.size(), suffix.size());
+    EXPECT_EQ(first.substr(first.size() - suffix.size()), suffix) << first;
+    EXPECT_EQ(lines[lines.size() - 2].rfind("Summary: Fill Memory on 100 Mega Byte, ", 0), 0u);
+    EXPECT_EQ(lines.back().rfind("Threads: 2, slowest ", 0), 0u) << lines.back();
+}
+
 TEST(SignalRun, ALineWaitingOnAFullPipeIsWrittenAndCounted) {
     for (const int signal : {SIGINT, SIGTERM}) {
         std::size_t prefill = 0;

@@ -109,6 +109,18 @@ TEST_F(TeamRun, OneThreadsRefusedBuffersReleaseEveryonesAndEndWithCode3) {
     expectEverythingBack(team);
 }
 
+TEST_F(TeamRun, BuffersBeyondTheAddressSpaceAreRefusedBeforeAnythingIsObtained) {
+    addressFit = [](int, std::uint64_t) { return AddressFit{false, 700ull << 20, 2}; };
+    EXPECT_EQ(run({"--threads", "4", "--size", "1000", "--cycles", "1"}), EXIT_NO_MEMORY);
+    EXPECT_TRUE(output.outLines.empty());
+    const std::vector<std::string> expected{
+        "quillory: 4 threads with two buffers of 1000M each do not fit in this process's address "
+        "space; what fits: --size 700M with 4 threads, or --threads 2 with 1000M"};
+    EXPECT_EQ(output.errLines, expected);
+    EXPECT_EQ(team.counting.counts().obtains, 0);
+    EXPECT_TRUE(team.boundCpus().empty()) << "no thread was started";
+}
+
 TEST_F(TeamRun, AStopEndsEveryThreadWithinOneCycleAndTheSummaryIsPrinted) {
     std::atomic<int> passes{0}, afterStop{0};
     team.afterPass = [&] {

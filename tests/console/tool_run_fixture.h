@@ -36,6 +36,7 @@ protected:
         context.teamMachine = &team;
         context.topology = topology;
         context.features = features;
+        context.addressFit = addressFit;
         return consoleMain(args, context);
     }
 
@@ -45,6 +46,11 @@ protected:
     FakeTeamMachine team;
     Topology topology = fourCpus();
     CpuFeatures features = FEATURE_SSE2 | FEATURE_AVX2;
+    // Room for everything, whatever the test process's own address space.
+    std::function<AddressFit(int, std::uint64_t)> addressFit = [](int threads,
+                                                                  std::uint64_t bytes) {
+        return AddressFit{true, bytes, threads};
+    };
     // Only a machine whose blocks are real memory can have them checked.
     bool checkResults = false;
 };
