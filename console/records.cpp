@@ -1,5 +1,6 @@
 #include "console/records.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/console_text.h"
@@ -115,9 +116,16 @@ std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTa
            ",\"thread_bytes_per_second\":" + threads + "}";
 }
 
-std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stats) {
+std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stats,
+                              const std::vector<double>& threadMedians) {
     const bool any = stats.cycles > 0;
-    return "{\"record\":\"summary\"" + selectionFields(selection) +
+    std::string spread;
+    if (threadMedians.size() >= 2) {
+        const auto [low, high] = std::minmax_element(threadMedians.begin(), threadMedians.end());
+        spread = ",\"slowest_thread_gb_per_second\":" + jsonFigure(*low) +
+                 ",\"fastest_thread_gb_per_second\":" + jsonFigure(*high);
+    }
+    return "{\"record\":\"summary\"" + selectionFields(selection) + spread +
            ",\"cycles\":" + std::to_string(stats.cycles) +
            ",\"min_gb_per_second\":" + (any ? jsonFigure(stats.minimum) : "null") +
            ",\"median_gb_per_second\":" + (any ? jsonFigure(stats.median) : "null") +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/cli_options.h"
 #include "console/cycle_report.h"
@@ -17,7 +18,10 @@ std::string jsonRunRecord(const std::string& programName, const std::string& ker
 // thread's figure is the whole.
 std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTally& tally,
                             const TeamFigures& team = {});
-std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stats);
+// `threadMedians`: each thread's median GB / sec.; with two or more, the
+// slowest and the fastest are part of the record.
+std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stats,
+                              const std::vector<double>& threadMedians = {});
 std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally);
 
 // The same for a selection of the catalogue.

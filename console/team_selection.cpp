@@ -148,6 +148,7 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
         if (!thread.empty()) medians.push_back(median(thread));
     const std::string spread = threadSpreadLine(medians);
     if (!spread.empty()) report(options.format, output, spread);
-    if (options.format == OutputFormat::Json) output.out(jsonSummaryRecord(selection, stats));
+    if (options.format == OutputFormat::Json)
+        output.out(jsonSummaryRecord(selection, stats, medians));
     return samples;
 }

@@ -81,6 +81,10 @@ def check_cycle(record, number):
 def check_summary(record, cycles):
     expected = {"record", "test", "size", "size_bytes", "threads", "kernel", "cycles",
                 "min_gb_per_second", "median_gb_per_second", "max_gb_per_second"}
+    if record.get("threads", 1) > 1 and cycles:
+        expected |= {"slowest_thread_gb_per_second", "fastest_thread_gb_per_second"}
+        check(0 < record["slowest_thread_gb_per_second"] <= record["fastest_thread_gb_per_second"],
+              "slowest and fastest thread")
     check(set(record) == expected, f"summary fields {sorted(record)}")
     check(record["cycles"] == len(cycles), f"summary of {record['cycles']} cycles, "
                                            f"{len(cycles)} shown")

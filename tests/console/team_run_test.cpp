@@ -78,7 +78,10 @@ TEST_F(TeamRun, RecordsCarryThreadsKernelAndEachThreadsFigure) {
     const double both = cycle["thread_bytes_per_second"][0].get<double>() +
                         cycle["thread_bytes_per_second"][1].get<double>();
     EXPECT_LE(cycle["bytes_per_second"].get<double>(), both * 1.001);
-    EXPECT_EQ(json::parse(output.outLines[3])["record"], "summary");
+    const json summary = json::parse(output.outLines[3]);
+    EXPECT_EQ(summary["record"], "summary");
+    EXPECT_LE(summary["slowest_thread_gb_per_second"].get<double>(),
+              summary["fastest_thread_gb_per_second"].get<double>());
     for (const FakeTeamMachine::Pass& pass : team.takePasses()) EXPECT_EQ(pass.kernel, "avx2");
 }
 
