@@ -142,6 +142,18 @@ TEST_F(TeamRun, AStopEndsEveryThreadWithinOneCycleAndTheSummaryIsPrinted) {
     expectEverythingBack(team);
 }
 
+TEST_F(TeamRun, AllMeasuresEverySelectionWithTheTeam) {
+    EXPECT_EQ(run({"--all", "--threads", "2", "--cycles", "1"}), 0);
+    EXPECT_EQ(machine.passes, 0);
+    int teamLines = 0;
+    for (const std::string& line : output.outLines)
+        if (endsWith(line, "[2 threads, words]")) ++teamLines;
+    EXPECT_EQ(teamLines, 3 * SIZE_COUNT);  // Mem Copy is Copy Memory's kernel
+    ASSERT_FALSE(output.outLines.empty());
+    EXPECT_EQ(output.outLines.back().rfind("Mem Copy runs the same kernel", 0), 0u);
+    expectEverythingBack(team);
+}
+
 TEST_F(TeamRun, TheDialogsSelectionStillRunsTheDialogsWorker) {
     EXPECT_EQ(run({"--threads", "1", "--kernel", "words", "--size", "100M", "--cycles", "1"}), 0);
     EXPECT_GT(machine.passes, 0);
