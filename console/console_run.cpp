@@ -14,15 +14,6 @@
 
 namespace {
 
-// Summaries and the table: beside the lines in text, on standard error when
-// standard output carries json or csv records.
-void report(OutputFormat format, ConsoleOutput& output, const std::string& line) {
-    if (format == OutputFormat::Text)
-        output.out(line);
-    else
-        output.err(line);
-}
-
 std::string checkFailureLine(int testIndex, int sizeIndex, const CheckedEnvironment::Mismatch& m) {
     return std::string("check failed for ") + testKindAt(testIndex).text + " on " +
            sizeChoiceAt(sizeIndex).text + ": byte " + std::to_string(m.offset) +
@@ -104,6 +95,13 @@ int exitCodeOf(const RunTrouble& trouble, ToolContext& context) {
 }
 
 }  // namespace
+
+void report(OutputFormat format, ConsoleOutput& output, const std::string& line) {
+    if (format == OutputFormat::Text)
+        output.out(line);
+    else
+        output.err(line);
+}
 
 int runMeasurement(const CliOptions& options, ToolContext& context) {
     ConsoleOutput& output = context.output;

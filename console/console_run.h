@@ -50,6 +50,10 @@ struct RunTrouble {
     bool checkFailed = false;
 };
 
+// Summaries and the table: beside the lines in text, on standard error when
+// standard output carries json or csv records.
+void report(OutputFormat format, ConsoleOutput& output, const std::string& line);
+
 // args without the program name.
 int consoleMain(const std::vector<std::string>& args, ToolContext& context);
 

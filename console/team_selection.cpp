@@ -14,13 +14,6 @@
 
 namespace {
 
-void report(OutputFormat format, ConsoleOutput& output, const std::string& line) {
-    if (format == OutputFormat::Text)
-        output.out(line);
-    else
-        output.err(line);
-}
-
 std::string startFailureLine(TeamStart start, const Selection& selection) {
     const std::string team =
         std::to_string(selection.threads) + (selection.threads == 1 ? " thread" : " threads");
