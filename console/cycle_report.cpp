@@ -1,6 +1,7 @@
 #include "console/cycle_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 
 #include "console/console_text.h"
@@ -45,13 +46,11 @@ std::string summaryLine(int testIndex, int sizeIndex, const CycleStats& stats) {
 std::string threadSpreadLine(const std::vector<double>& threadMedians) {
     if (threadMedians.size() < 2) return "";
     const auto [low, high] = std::minmax_element(threadMedians.begin(), threadMedians.end());
-    const double apart = *high > 0 ? (*high - *low) / *high * 100 : 0;
-    char percent[32];
-    const auto end =
-        std::to_chars(percent, percent + sizeof percent, apart, std::chars_format::fixed, 1).ptr;
+    // In tenths of a percent, whole: no locale reaches the figure.
+    const long tenths = *high > 0 ? std::lround((*high - *low) / *high * 1000) : 0;
     return "Threads: " + std::to_string(threadMedians.size()) + ", slowest " + twoDecimals(*low) +
-           ", fastest " + twoDecimals(*high) + " GB / sec. each, " + std::string(percent, end) +
-           " % apart";
+           ", fastest " + twoDecimals(*high) + " GB / sec. each, " + std::to_string(tenths / 10) +
+           "." + std::to_string(tenths % 10) + " % apart";
 }
 
 std::string summaryLine(const std::string& testText, const std::string& sizeLabel,
