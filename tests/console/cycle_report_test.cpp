@@ -19,12 +19,12 @@ CycleTally tallyOf(std::uint64_t bytes, std::uint32_t ms) {
     return tally;
 }
 
-// Tallies whose figures sit on or near the edge of a truncation.
+// Tallies whose figures sit on or near the edge of a truncation or a tie.
 const CycleTally TALLIES[] = {
     tallyOf(10485760000ull, 1000),    tallyOf(10485760000ull, 1001),
     tallyOf(1048576ull, 1),           tallyOf(10ull * 1048576 * 1001, 1001),
     tallyOf(1048576000ull * 10, 997), tallyOf(6406000000ull, 1000),
-    tallyOf(1048576ull * 7, 3),
+    tallyOf(1048576ull * 7, 3),       tallyOf(10485760000ull, 640),  // 15.625: a tie
 };
 
 // Gives no separators, so the result line's byte figure is plain digits.
