@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -67,16 +68,17 @@ TEST_P(CycleEnd, EndsOnTimeOrBudgetWhicheverComesFirst) {
     EXPECT_TRUE(endsWith(rig.panel.results[0], " / measuring loop:1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CycleEnd,
-                         testing::Values(CycleCase{"by time", 2, 0, 300, 4, 1200},
-                                         CycleCase{"exactly 1000 ms goes on", 2, 0, 250, 5, 1250},
-                                         CycleCase{"by budget", 3, 0, 50, 10, 500},
-                                         CycleCase{"1 MB by time", 0, 0, 1, 1001, 1001},
-                                         CycleCase{"tick wraps", 2, 0xFFFFFF00u, 300, 4, 1200},
-                                         CycleCase{"too fast for the tick", 3, 0, 0, 10, 1}),
-                         [](const testing::TestParamInfo<CycleCase>& p) {
-                             return "case" + std::to_string(p.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CycleEnd,
+    testing::Values(CycleCase{"by time", 2, 0, 300, 4, 1200},
+                    CycleCase{"exactly 1000 ms goes on", 2, 0, 250, 5, 1250},
+                    CycleCase{"by budget", 3, 0, 50, 10, 500},
+                    CycleCase{"1 MB by time", 0, 0, 1, 1001, 1001},
+                    CycleCase{"tick wraps", 2, 0xFFFFFF00u, 300, 4, 1200},
+                    // start + 1000 does not wrap, the tick does.
+                    CycleCase{"tick wraps later", 2, 0xFFFFFC00u, 300, 4, 1200},
+                    CycleCase{"too fast for the tick", 3, 0, 0, 10, 1}),
+    [](const testing::TestParamInfo<CycleCase>& p) { return "case" + std::to_string(p.index); });
 
 TEST(Worker, ZeroElapsedTimeStillGivesAFiniteFigure) {
     Rig rig;
@@ -96,6 +98,10 @@ TEST(Worker, CyclesCountUpOnTheSameBuffers) {
     EXPECT_EQ(rig.env.obtained.size(), 2u);
     EXPECT_EQ(rig.env.releases, 2);
     EXPECT_TRUE(rig.panel.labels.empty());
+    // Nothing held yet to release; a yield before and after the allocation.
+    const std::vector<std::string> start(rig.env.calls.begin(), rig.env.calls.begin() + 6);
+    EXPECT_EQ(start, (std::vector<std::string>{"sleep 0", "sleep 0", "obtain", "obtain", "sleep 0",
+                                               "pass"}));
 }
 
 struct ChangeCase {
@@ -104,6 +110,7 @@ struct ChangeCase {
     int newTest;
     std::vector<std::string> labels;
     Kernel newKernel;
+    int startTest = DEFAULT_TEST_INDEX;
 };
 
 class SelectionChange : public testing::TestWithParam<ChangeCase> {};
@@ -114,6 +121,7 @@ TEST_P(SelectionChange, DropsTheCycleAndStartsOverOnNewBuffers) {
     const ChangeCase c = GetParam();
     Rig rig;
     rig.panel.size = 1;
+    rig.panel.test = c.startTest;
     rig.env.msPerPass = 300;
     rig.env.afterPass = [&] {
         if (rig.env.passes.size() == 6) {
@@ -132,22 +140,30 @@ TEST_P(SelectionChange, DropsTheCycleAndStartsOverOnNewBuffers) {
     EXPECT_EQ(rig.env.obtained,
               (std::vector<std::uint32_t>{oldBytes, oldBytes, newBytes, newBytes}));
     for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(rig.env.passes[i].kernel, Kernel::Fill) << i;
+        EXPECT_EQ(rig.env.passes[i].kernel, TEST_KINDS[c.startTest].kernel) << i;
         EXPECT_EQ(rig.env.passes[i].bytes, oldBytes) << i;
     }
     for (std::size_t i = 8; i < rig.env.passes.size(); ++i) {
         EXPECT_EQ(rig.env.passes[i].kernel, c.newKernel) << i;
         EXPECT_EQ(rig.env.passes[i].bytes, newBytes) << i;
     }
+    // The old pair released, then the new one obtained, with
+    // the processor yielded between the heavy steps.
+    const auto first = std::find(rig.env.calls.begin(), rig.env.calls.end(), "release");
+    ASSERT_GE(rig.env.calls.end() - first, 8);
+    EXPECT_EQ(std::vector<std::string>(first, first + 8),
+              (std::vector<std::string>{"release", "release", "sleep 0", "sleep 0", "obtain",
+                                        "obtain", "sleep 0", "pass"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SelectionChange,
-                         testing::Values(ChangeCase{"test", 1, 1, {"Zero Memory : "}, Kernel::Zero},
-                                         ChangeCase{"size", 0, 0, {}, Kernel::Fill},
-                                         ChangeCase{"both", 0, 3, {"Mem Copy : "}, Kernel::Copy}),
-                         [](const testing::TestParamInfo<ChangeCase>& p) {
-                             return std::string(p.param.why);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectionChange,
+    testing::Values(ChangeCase{"test", 1, 1, {"Zero Memory : "}, Kernel::Zero},
+                    ChangeCase{"size", 0, 0, {}, Kernel::Fill},
+                    ChangeCase{"both", 0, 3, {"Mem Copy : "}, Kernel::Copy},
+                    // Another test on the same kernel is a change too.
+                    ChangeCase{"same_kernel", 1, 3, {"Mem Copy : "}, Kernel::Copy, 2}),
+    [](const testing::TestParamInfo<ChangeCase>& p) { return std::string(p.param.why); });
 
 TEST(Worker, PauseShowsPauseOnceASecondAndTheCountGoesOn) {
     Rig rig;
