@@ -4,10 +4,12 @@
 set -euo pipefail
 
 # clang and its runtimes build the sanitizer and fuzzer presets; llvm brings
-# llvm-symbolizer, which gives their reports file and line.
+# llvm-symbolizer, which gives their reports file and line. fonts-wine has
+# the dialog's MS Sans Serif and the Marlett glyphs of the check mark and the
+# caption buttons; xdotool moves the pointer for the link's screenshots.
 packages=(cmake g++ make ninja-build googletest libbenchmark-dev
-          g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-utils
-          imagemagick locales clang libclang-rt-14-dev llvm)
+          g++-mingw-w64-i686-posix wine wine32:i386 fonts-wine xvfb x11-utils
+          imagemagick xdotool locales clang libclang-rt-14-dev llvm)
 locales=(en_US.UTF-8 de_DE.UTF-8 de_CH.UTF-8 hi_IN.UTF-8 fr_FR.UTF-8)
 
 run_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
