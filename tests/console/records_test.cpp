@@ -25,12 +25,14 @@ CycleTally tallyOf(std::uint64_t bytes, std::uint32_t ms) {
     return tally;
 }
 
-// Tallies whose figures sit on or near the edge of a truncation or a rounding.
+// Tallies whose figures sit on or near the edge of a truncation or a rounding,
+// or exactly on a tie.
 const CycleTally TALLIES[] = {
     tallyOf(10485760000ull, 1000),    tallyOf(10485760000ull, 1001),
     tallyOf(1048576ull, 1),           tallyOf(10ull * 1048576 * 1001, 1001),
     tallyOf(1048576000ull * 10, 997), tallyOf(6406000000ull, 1000),
     tallyOf(1048576ull * 7, 3),       tallyOf(5242880ull, 1000),
+    tallyOf(10485760000ull, 640),  // 15.625: an exact tie
 };
 
 std::vector<std::string> csvFields(const std::string& row) {
