@@ -69,8 +69,6 @@ struct UnderlineCase {
     bool afterUnderlined;
 };
 
-void PrintTo(const UnderlineCase& c, std::ostream* out) { *out << "underline mode " << c.mode; }
-
 class LinkUnderlineTest : public LinkTest, public ::testing::WithParamInterface<UnderlineCase> {};
 
 TEST_P(LinkUnderlineTest, ModeDecidesTheFontThroughAHover) {
