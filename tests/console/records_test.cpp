@@ -12,18 +12,12 @@
 #include "engine/catalogue.h"
 #include "engine/grouped_number.h"
 #include "engine/result_line.h"
+#include "tests/common/tally.h"
 #include "tests/console/console_fakes.h"
 
 namespace {
 
 using nlohmann::json;
-
-CycleTally tallyOf(std::uint64_t bytes, std::uint32_t ms) {
-    CycleTally tally;
-    tally.totalBytes = bytes;
-    tally.elapsedMs = ms;
-    return tally;
-}
 
 // Tallies whose figures sit on or near the edge of a truncation or a rounding,
 // or exactly on a tie.
