@@ -207,6 +207,8 @@ struct LabelCase {
     std::vector<Kernel> kernels;  // of the lines, in order
 };
 
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.why; }
+
 class LabelFollowsTheKernel : public testing::TestWithParam<LabelCase> {};
 
 // The label names the test whose kernel runs, whenever the list changes, and
