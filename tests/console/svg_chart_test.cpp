@@ -88,3 +88,23 @@ TEST(BinarySize, WholeAndFractionalUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// One core's figures and a team's, tens of times larger, each keep their
+// own height: the axis is logarithmic, ten a decade apart.
+TEST(SvgChart, BandwidthTicksRunByDecadesFromTheLowestToTheHighestFigure) {
+    Chart chart;
+    chart.series = {{"One", ChartAxis::Bandwidth, {{4096, 3.2}, {8192, 240}}},
+                    {"Two", ChartAxis::Latency, {{4096, 2.5}, {8192, 130}}}};
+    const std::string svg = chartSvg(chart);
+    for (const char* tick : {">2<", ">5<", ">10<", ">100<", ">200<", ">500<"})
+        EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+    EXPECT_EQ(svg.find(">1000<"), std::string::npos);
+    // The latency axis runs 2 to 200 ns the same way: no tick at 4 or 40.
+    EXPECT_EQ(svg.find(">4<"), std::string::npos);
+    EXPECT_EQ(svg.find(">40<"), std::string::npos);
+    EXPECT_NE(svg.find("logarithmic"), std::string::npos);
+}
+
+}  // namespace
