@@ -204,6 +204,39 @@ std::string axes(const Scales& s, bool bandwidth) {
     return out;
 }
 
+// Every other stretch between cache lines lightly shaded, main memory
+// beyond the last one named, so that where each level ends shows at a glance.
+std::string levelBands(const Chart& chart, const Scales& s) {
+    std::vector<double> edges;
+    bool lastLevelShown = false;  // beyond it lies main memory
+    std::uint64_t largest = 0;
+    for (const ChartCache& cache : chart.caches) {
+        if (cache.bytes == 0) continue;
+        const double x = s.x(static_cast<double>(cache.bytes));
+        const bool shown = x > LEFT && x < RIGHT;
+        if (shown) edges.push_back(x);
+        if (cache.bytes > largest) lastLevelShown = shown;
+        largest = std::max(largest, cache.bytes);
+    }
+    if (edges.empty()) return "";
+    std::sort(edges.begin(), edges.end());
+    const double memoryFrom = edges.back();
+    edges.insert(edges.begin(), LEFT);
+    edges.push_back(RIGHT);
+    std::string out = "<g class=\"bands\">\n";
+    // Shaded from the end: main memory is always one of the shaded stretches.
+    for (std::size_t end = edges.size() - 1; end >= 1; end = end >= 2 ? end - 2 : 0) {
+        const double from = edges[end - 1], width = edges[end] - from;
+        out += "<rect x=\"" + number(from) + "\" y=\"" + number(TOP) + "\" width=\"" +
+               number(width) + "\" height=\"" + number(BOTTOM - TOP) + "\" fill=\"#f2f2f2\"/>\n";
+    }
+    const std::string label = "main memory";
+    if (lastLevelShown && RIGHT - memoryFrom > static_cast<double>(label.size()) * CHAR_WIDTH + 12)
+        out += textAt((memoryFrom + RIGHT) / 2, BOTTOM - 10, label,
+                      "text-anchor=\"middle\" font-size=\"12\" fill=\"#555\"");
+    return out + "</g>\n";
+}
+
 // Cache lines with their labels above the plot, staggered into rows where
 // two labels would touch.
 std::string cacheMarkers(const Chart& chart, const Scales& s) {
@@ -317,6 +350,7 @@ std::string chartSvg(const Chart& chart) {
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     svg += textAt(LEFT, 26, chart.title, "font-size=\"17\" font-weight=\"bold\" fill=\"#111\"");
     svg += textAt(LEFT, 44, chart.subtitle, "font-size=\"12\" fill=\"#555\"");
+    svg += levelBands(chart, scales);
     svg += axes(scales, bandwidth);
     svg += cacheMarkers(chart, scales);
     svg += seriesLines(chart, scales);

@@ -146,7 +146,8 @@ int runSweep(const SweepOptions& options, SweepTools& tools, ToolContext& contex
         if (start != ProbeStart::Ready) {
             tools.probe.finish();
             trouble.noMemory = true;
-            report(program + ": " + startFailure(series, start, points.back()));
+            tools.progress.clear();
+            output.err(program + ": " + startFailure(series, start, points.back()));
             for (std::uint64_t bytes : points) planned -= budgetSeconds(bytes);
             total -= static_cast<int>(points.size());
             continue;

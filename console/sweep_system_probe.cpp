@@ -30,8 +30,9 @@ std::uint64_t threadShare(std::uint64_t bytes, int threads) {
 }
 
 PointBudget pointBudget(std::uint64_t bytes) {
+    // A median of five rides out a neighbour's burst on a shared machine.
     if (bytes >= (std::uint64_t{256} << 20)) return {100000000, 3};
-    return {150000000, 3};
+    return {100000000, 5};
 }
 
 SystemSweepProbe::SystemSweepProbe(TeamMachine& onMachine, const std::atomic<bool>& stopToken,

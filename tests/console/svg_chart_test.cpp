@@ -59,6 +59,21 @@ TEST(SvgChart, EscapesTextAndNamesItsAxes) {
     EXPECT_NE(svg.find("Latency, ns per load"), std::string::npos);
 }
 
+TEST(SvgChart, ShadesEveryOtherLevelWithMainMemoryBeyondTheLast) {
+    const std::string svg = chartSvg(twoSeries());
+    // Three caches: L1, L2, L3 and main memory stretches, the last and the second shaded.
+    EXPECT_EQ(count(svg, "fill=\"#f2f2f2\""), 2u);
+    EXPECT_NE(svg.find(">main memory<"), std::string::npos);
+    Chart none = twoSeries();
+    none.caches.clear();
+    EXPECT_EQ(chartSvg(none).find("main memory"), std::string::npos);
+    // Sizes that end before the last level: what lies beyond the L2 is no main memory.
+    Chart small = twoSeries();
+    for (ChartSeries& series : small.series) series.points.resize(6);  // up to 128 KiB
+    small.caches = {{"L1d 32 KiB", 32768}, {"L3 36 MiB", 36u << 20}};
+    EXPECT_EQ(chartSvg(small).find("main memory"), std::string::npos);
+}
+
 TEST(SvgChart, WithoutLatencyThereIsNoRightAxis) {
     Chart chart = twoSeries();
     chart.series.pop_back();

@@ -156,10 +156,10 @@ TEST_F(SweepRun, ASeriesWithoutMemoryIsSaidAndTheOthersGoOn) {
               EXIT_NO_MEMORY);
     ASSERT_EQ(probe.started.size(), 3u);
     EXPECT_EQ(probe.measured.size(), 2 * sweepSizes(4 * KiB, 64 * KiB).size());
-    EXPECT_NE(std::find(output.outLines.begin(), output.outLines.end(),
+    EXPECT_NE(std::find(output.errLines.begin(), output.errLines.end(),
                         "quillory: Fill Memory, 4 threads: the buffers for 64 KiB cannot be "
                         "obtained"),
-              output.outLines.end());
+              output.errLines.end());
 }
 
 TEST_F(SweepRun, AChartThatCannotBeWrittenStopsBeforeMeasuring) {
