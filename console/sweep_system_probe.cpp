@@ -1,6 +1,7 @@
 #include "console/sweep_system_probe.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/address_fit.h"
@@ -48,8 +49,11 @@ int SystemSweepProbe::allThreads() { return allThreadsCount(topology); }
 
 ProbeStart SystemSweepProbe::start(const SweepSeries& series, std::uint64_t largestBytes) {
     current = series;
+    // A 32-bit process cannot even name a block beyond its address space.
+    if (largestBytes > SIZE_MAX / 2) return ProbeStart::NoMemory;
     if (series.test == SweepTest::Latency)
-        return latency.reserve(largestBytes) ? ProbeStart::Ready : ProbeStart::NoMemory;
+        return latency.reserve(static_cast<std::size_t>(largestBytes)) ? ProbeStart::Ready
+                                                                       : ProbeStart::NoMemory;
 
     if (kernelName != "auto" &&
         findKernel(kernelName, machineFeatures(), passKernel) != KernelLookup::Found)
