@@ -1,11 +1,6 @@
 #include "console/sweep_run.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <thread>
 
 #include "console/console_text.h"
 #include "console/interrupt.h"
@@ -13,41 +8,13 @@
 #include "console/sweep_chart.h"
 #include "console/sweep_report.h"
 #include "console/sweep_sizes.h"
-#include "console/sweep_system_probe.h"
+#include "console/sweep_chart_file.h"
 
 namespace {
 
 struct Trouble {
     bool noMemory = false;
     bool chartFailed = false;
-};
-
-// The chart's file, opened before anything is measured so that a path that
-// cannot be written is said at once, and written at the end.
-class ChartFile {
-public:
-    ~ChartFile() {
-        if (file) std::fclose(file);
-    }
-    bool open(const std::string& path, std::string& error) {
-        file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            error =
-                "cannot write the chart to " + quotedArgument(path) + ": " + std::strerror(errno);
-        return file != nullptr;
-    }
-    bool write(const std::string& path, const std::string& svg, std::string& error) {
-        const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-        const bool closed = std::fclose(file) == 0;
-        file = nullptr;
-        if (!written || !closed)
-            error =
-                "cannot write the chart to " + quotedArgument(path) + ": " + std::strerror(errno);
-        return written && closed;
-    }
-
-private:
-    std::FILE* file = nullptr;
 };
 
 std::string startFailure(const SweepSeries& series, ProbeStart start, std::uint64_t bytes) {
@@ -196,56 +163,4 @@ int runSweep(const SweepOptions& options, SweepTools& tools, ToolContext& contex
     if (trouble.chartFailed) return EXIT_WRITE_FAILED;
     if (interruptRequested()) return EXIT_SIGNAL_BASE + interruptSignal();
     return trouble.noMemory ? EXIT_NO_MEMORY : 0;
-}
-
-int sweepMain(const std::vector<std::string>& args, ToolContext& context) {
-    const SweepParse parsed = parseSweepArguments(args);
-    if (!parsed.ok) {
-        context.output.err(context.programName + ": " + parsed.error);
-        context.output.err(tryHelpLine(context.programName));
-        return EXIT_USAGE;
-    }
-    const SweepOptions& options = parsed.options;
-    if (options.kernel != "auto") {
-        const PassKernel* kernel = nullptr;
-        const KernelLookup found = findKernel(options.kernel, machineFeatures(), kernel);
-        if (found != KernelLookup::Found) {
-            std::string names;
-            for (const PassKernel* offered : offeredKernels(machineFeatures()))
-                names += std::string(names.empty() ? "" : ", ") + offered->name;
-            context.output.err(context.programName + ": " +
-                               (found == KernelLookup::Unknown ? "unknown kernel "
-                                                               : "this processor lacks kernel ") +
-                               quotedArgument(options.kernel) + " (" + names + " or auto)");
-            context.output.err(tryHelpLine(context.programName));
-            return EXIT_USAGE;
-        }
-    }
-
-    // The team and the chase watch a token of their own; this thread turns
-    // a request to stop into it.
-    std::atomic<bool> stop{false};
-    std::atomic<bool> over{false};
-    std::thread watcher([&] {
-        while (!over.load()) {
-            if (interruptRequested()) stop.store(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    int code = 0;
-    {
-        const std::uint64_t lastLevel = lastLevelCache(context.facts.caches).bytes;
-        SystemSweepProbe probe(systemTeamMachine(), stop, options.kernel, lastLevel);
-        SweepProgress progress(stderrIsTerminal());
-        const auto origin = std::chrono::steady_clock::now();
-        SweepTools tools{
-            probe, progress, [origin] {
-                return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin)
-                    .count();
-            }};
-        code = runSweep(options, tools, context);
-    }
-    over.store(true);
-    watcher.join();
-    return code;
 }
