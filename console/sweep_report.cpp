@@ -92,11 +92,18 @@ std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results
     std::vector<std::string> lines{
         "GB / sec. (GB = 1,048,576,000 bytes) and ns a load, by size (all threads together):",
         header};
+    // A team's whole pages make its sizes differ from one thread's by a few
+    // KiB: sizes written alike share a row.
+    std::string previous;
     for (std::uint64_t bytes : sizes) {
-        std::string row = padLeft(binarySize(bytes), SIZE_COLUMN);
+        const std::string size = binarySize(bytes);
+        if (size == previous) continue;
+        previous = size;
+        std::string row = padLeft(size, SIZE_COLUMN);
         for (const SweepResult& result : results) {
-            const auto found = std::find_if(result.points.begin(), result.points.end(),
-                                            [&](const SweepPoint& p) { return p.bytes == bytes; });
+            const auto found =
+                std::find_if(result.points.begin(), result.points.end(),
+                             [&](const SweepPoint& p) { return binarySize(p.bytes) == size; });
             row += padLeft(found == result.points.end() ? "-" : figure(result.series, found->value),
                            FIGURE_COLUMN);
         }

@@ -91,6 +91,14 @@ TEST_F(SweepRun, ATeamMeasuresWholePagesForEachThread) {
     EXPECT_EQ(probe.measured.back(), 64 * KiB);
 }
 
+TEST(SweepTable, SizesWrittenAlikeShareARow) {
+    const SweepResult one{{SweepTest::Fill, 1}, "words", {{8u << 20, 1048576000.0}}};
+    const SweepResult team{{SweepTest::Fill, 15}, "words", {{(8u << 20) - 2048, 2097152000.0}}};
+    const std::vector<std::string> lines = sweepTableLines({one, team});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "     8 MiB        1.00        2.00");
+}
+
 TEST_F(SweepRun, JsonHasARecordForEveryPoint) {
     EXPECT_EQ(
         run({"--sweep", "1M:2M", "--test", "copy,latency", "--threads", "2", "--format", "json"}),
