@@ -59,7 +59,13 @@ BOOL BenchDialog::onInitDialog() {
 
     panel = {self, sizeCombo.hwnd(), testCombo.hwnd(), testLabel.hwnd(), pauseBox.hwnd()};
     workerStarted = startWorker(*this, machine);
-    return TRUE;
+
+    // The first tab stop, "ESC", takes the focus through the dialog manager,
+    // which also makes it the default button for as long as it has the
+    // focus: Enter then presses it. Focus set by the system on a TRUE return
+    // leaves the hidden OK button the default under Wine.
+    send(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDCANCEL).hwnd()), TRUE);
+    return FALSE;
 }
 
 void BenchDialog::fillLists() {

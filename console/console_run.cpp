@@ -8,6 +8,7 @@
 #include "console/console_text.h"
 #include "console/interrupt.h"
 #include "console/records.h"
+#include "console/sweep_run.h"
 #include "console/team_plan.h"
 #include "console/team_selection.h"
 #include "engine/measurement_worker.h"
@@ -157,6 +158,8 @@ int runMeasurement(const CliOptions& options, ToolContext& context) {
 int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
     ConsoleOutput& output = context.output;
     const std::string& program = context.programName;
+    // Sweeps, latency and charts read their own arguments.
+    if (sweepRequested(args)) return sweepMain(args, context);
     const ParseResult parsed = parseArguments(args);
     if (!parsed.ok) {
         output.err(program + ": " + parsed.error);
@@ -165,7 +168,10 @@ int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
     }
     std::vector<std::string> lines;
     switch (parsed.options.action) {
-    case CliAction::Help: lines = usageLines(program); break;
+    case CliAction::Help:
+        lines = usageLines(program);
+        for (const std::string& line : sweepUsageLines()) lines.push_back(line);
+        break;
     case CliAction::List: {
         lines = listLines();
         lines.push_back("The terminal's own test (--test read): Read Memory, every word read.");

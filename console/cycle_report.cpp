@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <charconv>
 
 #include "console/console_text.h"
 #include "engine/catalogue.h"
+#include "engine/result_line.h"
 
 namespace {
 
@@ -19,12 +19,7 @@ std::string padRight(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-std::string twoDecimals(double value) {
-    char text[64];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
-    return std::string(text, end);
-}
+std::string twoDecimals(double value) { return fixedTwoDecimals(value); }
 
 CycleStats statsOf(std::vector<double> gigabytes) {
     CycleStats stats;

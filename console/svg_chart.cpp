@@ -77,6 +77,9 @@ double niceCeiling(double value) {
     return 10 * power;
 }
 
+// The power of ten at or below `value`, where a logarithmic axis's ticks start.
+double decadeOf(double value) { return std::pow(10.0, std::floor(std::log10(value))); }
+
 double niceFloor(double value) {
     if (value <= 0) return 1;
     const double power = std::pow(10.0, std::floor(std::log10(value)));
@@ -87,14 +90,18 @@ double niceFloor(double value) {
 
 struct Scales {
     double log2Min = 12, log2Max = 30;  // 4 KiB to 1 GiB
-    double gbMax = 1;
+    double gbMin = 1, gbMax = 10;       // logarithmic: a team's figures and one core's both show
     double nsMin = 1, nsMax = 100;
     bool latency = false;
 
     double x(double bytes) const {
         return LEFT + (std::log2(bytes) - log2Min) / (log2Max - log2Min) * (RIGHT - LEFT);
     }
-    double yBandwidth(double gb) const { return BOTTOM - gb / gbMax * (BOTTOM - TOP); }
+    double yBandwidth(double gb) const {
+        const double at = (std::log10(std::max(gb, gbMin)) - std::log10(gbMin)) /
+                          (std::log10(gbMax) - std::log10(gbMin));
+        return BOTTOM - at * (BOTTOM - TOP);
+    }
     double yLatency(double ns) const {
         const double at = (std::log10(std::max(ns, nsMin)) - std::log10(nsMin)) /
                           (std::log10(nsMax) - std::log10(nsMin));
@@ -107,7 +114,7 @@ struct Scales {
 
 Scales scalesFor(const Chart& chart) {
     Scales s;
-    double smallest = 0, largest = 0, gb = 0, nsLow = 0, nsHigh = 0;
+    double smallest = 0, largest = 0, gbLow = 0, gb = 0, nsLow = 0, nsHigh = 0;
     for (const ChartSeries& series : chart.series) {
         for (const ChartPoint& p : series.points) {
             if (p.bytes == 0) continue;
@@ -115,6 +122,7 @@ Scales scalesFor(const Chart& chart) {
             smallest = smallest == 0 ? b : std::min(smallest, b);
             largest = std::max(largest, b);
             if (series.axis == ChartAxis::Bandwidth) {
+                if (p.value > 0) gbLow = gbLow == 0 ? p.value : std::min(gbLow, p.value);
                 gb = std::max(gb, p.value);
             } else if (p.value > 0) {
                 s.latency = true;
@@ -127,7 +135,8 @@ Scales scalesFor(const Chart& chart) {
         s.log2Min = std::floor(std::log2(smallest));
         s.log2Max = std::max(std::ceil(std::log2(largest)), s.log2Min + 1);
     }
-    s.gbMax = niceCeiling(gb * 1.05);
+    s.gbMin = niceFloor(gbLow > 0 ? gbLow * 0.95 : 1);
+    s.gbMax = std::max(niceCeiling(gb * 1.05), s.gbMin * 10);
     if (s.latency) {
         s.nsMin = niceFloor(nsLow);
         s.nsMax = std::max(niceCeiling(nsHigh * 1.05), s.nsMin * 10);
@@ -156,20 +165,24 @@ std::string axes(const Scales& s, bool bandwidth) {
     out += textAt((LEFT + RIGHT) / 2, BOTTOM + 38, "Buffer size (binary units)",
                   "text-anchor=\"middle\" font-size=\"12\"");
     if (bandwidth) {
-        const double step = niceCeiling(s.gbMax / 6);
-        for (double gb = 0; gb <= s.gbMax * 1.000001; gb += step) {
-            const double y = s.yBandwidth(gb);
-            out += lineAt(LEFT, y, RIGHT, y, "stroke=\"#e4e4e4\"");
-            char text[32];
-            std::snprintf(text, sizeof text, "%g", gb);
-            out += textAt(LEFT - 8, y + 4, text, "text-anchor=\"end\"");
+        for (double decade = decadeOf(s.gbMin); decade <= s.gbMax * 1.000001; decade *= 10) {
+            for (double step : {1.0, 2.0, 5.0}) {
+                const double gb = decade * step;
+                if (gb < s.gbMin * 0.999999 || gb > s.gbMax * 1.000001) continue;
+                const double y = s.yBandwidth(gb);
+                out += lineAt(LEFT, y, RIGHT, y,
+                              step == 1.0 ? "stroke=\"#dcdcdc\"" : "stroke=\"#efefef\"");
+                char text[32];
+                std::snprintf(text, sizeof text, "%g", gb);
+                out += textAt(LEFT - 8, y + 4, text, "text-anchor=\"end\"");
+            }
         }
         out += "<text transform=\"translate(22 " + number((TOP + BOTTOM) / 2) +
-               ") rotate(-90)\" text-anchor=\"middle\" font-size=\"12\">GB / sec. "
+               ") rotate(-90)\" text-anchor=\"middle\" font-size=\"12\">GB / sec., logarithmic "
                "(1 GB = 1,048,576,000 bytes)</text>\n";
     }
     if (s.latency) {
-        for (double decade = s.nsMin; decade <= s.nsMax * 1.000001; decade *= 10) {
+        for (double decade = decadeOf(s.nsMin); decade <= s.nsMax * 1.000001; decade *= 10) {
             for (double step : {1.0, 2.0, 5.0}) {
                 const double ns = decade * step;
                 if (ns < s.nsMin * 0.999999 || ns > s.nsMax * 1.000001) continue;
@@ -189,6 +202,39 @@ std::string axes(const Scales& s, bool bandwidth) {
            number(RIGHT - LEFT) + "\" height=\"" + number(BOTTOM - TOP) +
            "\" fill=\"none\" stroke=\"#333\"/>\n</g>\n";
     return out;
+}
+
+// Every other stretch between cache lines lightly shaded, main memory
+// beyond the last one named, so that where each level ends shows at a glance.
+std::string levelBands(const Chart& chart, const Scales& s) {
+    std::vector<double> edges;
+    bool lastLevelShown = false;  // beyond it lies main memory
+    std::uint64_t largest = 0;
+    for (const ChartCache& cache : chart.caches) {
+        if (cache.bytes == 0) continue;
+        const double x = s.x(static_cast<double>(cache.bytes));
+        const bool shown = x > LEFT && x < RIGHT;
+        if (shown) edges.push_back(x);
+        if (cache.bytes > largest) lastLevelShown = shown;
+        largest = std::max(largest, cache.bytes);
+    }
+    if (edges.empty()) return "";
+    std::sort(edges.begin(), edges.end());
+    const double memoryFrom = edges.back();
+    edges.insert(edges.begin(), LEFT);
+    edges.push_back(RIGHT);
+    std::string out = "<g class=\"bands\">\n";
+    // Shaded from the end: main memory is always one of the shaded stretches.
+    for (std::size_t end = edges.size() - 1; end >= 1; end = end >= 2 ? end - 2 : 0) {
+        const double from = edges[end - 1], width = edges[end] - from;
+        out += "<rect x=\"" + number(from) + "\" y=\"" + number(TOP) + "\" width=\"" +
+               number(width) + "\" height=\"" + number(BOTTOM - TOP) + "\" fill=\"#f2f2f2\"/>\n";
+    }
+    const std::string label = "main memory";
+    if (lastLevelShown && RIGHT - memoryFrom > static_cast<double>(label.size()) * CHAR_WIDTH + 12)
+        out += textAt((memoryFrom + RIGHT) / 2, BOTTOM - 10, label,
+                      "text-anchor=\"middle\" font-size=\"12\" fill=\"#555\"");
+    return out + "</g>\n";
 }
 
 // Cache lines with their labels above the plot, staggered into rows where
@@ -304,6 +350,7 @@ std::string chartSvg(const Chart& chart) {
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     svg += textAt(LEFT, 26, chart.title, "font-size=\"17\" font-weight=\"bold\" fill=\"#111\"");
     svg += textAt(LEFT, 44, chart.subtitle, "font-size=\"12\" fill=\"#555\"");
+    svg += levelBands(chart, scales);
     svg += axes(scales, bandwidth);
     svg += cacheMarkers(chart, scales);
     svg += seriesLines(chart, scales);

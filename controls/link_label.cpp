@@ -97,8 +97,11 @@ bool LinkLabel::onMouseMove(WPARAM, LPARAM, LRESULT&) {
 }
 
 bool LinkLabel::onTimer(WPARAM, LPARAM, LRESULT&) {
-    const DWORD position = GetMessagePos();
-    const POINT screen{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    // Where the pointer is now: the position of the last message would hold
+    // still once the pointer has left onto another program's window, since
+    // this thread then gets no more messages that carry it.
+    POINT screen{};
+    if (!GetCursorPos(&screen)) return false;
     const POINT point = screenToClient(screen);
     RECT client = clientRect();
     if (!PtInRect(&client, point)) {

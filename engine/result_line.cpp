@@ -1,6 +1,8 @@
 #include "engine/result_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "engine/catalogue.h"
 
@@ -23,14 +25,38 @@ std::uint64_t bytesPerSecond(const CycleTally& tally) {
     return static_cast<std::uint64_t>(perSecond);
 }
 
-std::string composeResultLine(const CycleTally& tally, int cycleCount, LocaleSource& locale) {
-    // Always a point as decimal mark, whatever the process locale says.
-    char gb[64];
-    const auto end = std::to_chars(gb, gb + sizeof gb, gigabytesPerSecond(tally),
-                                   std::chars_format::fixed, 2)
-                         .ptr;
+std::string fixedTwoDecimals(double value) {
+    // As the C library: the sign stays even where the digits round to zero.
+    if (std::signbit(value) && !std::isnan(value)) return "-" + fixedTwoDecimals(-value);
+    // Locale-free conversions only: always a point as decimal mark.
+    char text[1200];
+    if (std::isfinite(value)) {
+        // Every fractional digit of the binary value: a double's lowest bit
+        // lies at most 53 - exponent binary places, so as many decimal places
+        // below the point. The portable formatter then rounds that exact
+        // text half up.
+        int exponent = 0;
+        std::frexp(value, &exponent);
+        const int places = std::clamp(53 - exponent, 2, 1100);
+        const auto [end, error] =
+            std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, places);
+        NumberFormat format;
+        format.numDigits = 2;
+        format.leadingZero = 1;
+        format.decimalSep = ".";
+        char rounded[400];
+        if (error == std::errc()) {
+            *end = '\0';
+            if (formatNumberText(text, format, rounded, sizeof rounded)) return rounded;
+        }
+    }
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr;
+    return std::string(text, end);
+}
 
-    return std::string(gb, end) + " GB / sec. (" +
+std::string composeResultLine(const CycleTally& tally, int cycleCount, LocaleSource& locale) {
+    return fixedTwoDecimals(gigabytesPerSecond(tally)) + " GB / sec. (" +
            formatUInt64Grouped(bytesPerSecond(tally), 0, true, locale) +
            " Byte / sec. )  / measuring loop:" + std::to_string(cycleCount);
 }

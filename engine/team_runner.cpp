@@ -83,6 +83,10 @@ TeamStart Team::start(const TeamPlan& plan) {
 bool Team::runCycle(const PassKernel& k, PassOp o, const TeamCycleRule& r, TeamCycle& out) {
     if (workers.empty() || stopToken.load()) return false;
     std::unique_lock<std::mutex> lock(guard);
+    // A batch grown on small passes would run far past the deadline on
+    // larger or slower ones: a new pass starts from one again.
+    if (kernel != &k || op != o || rule.bytes != r.bytes)
+        for (const auto& worker : workers) worker->batch = 1;
     kernel = &k;
     op = o;
     rule = r;

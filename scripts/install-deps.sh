@@ -7,10 +7,12 @@ set -euo pipefail
 # llvm-symbolizer, which gives their reports file and line. hwloc gives the
 # native build the machine's cores and binds threads (Windows asks Win32).
 # The terminal tool's records are read back with nlohmann-json and Python's
-# json module; chromium renders the sweep chart in its test.
+# json module; chromium renders the sweep chart in its test. fonts-wine has
+# the dialog's MS Sans Serif and the Marlett glyphs of the check mark and the
+# caption buttons; xdotool moves the pointer for the link's screenshots.
 packages=(cmake g++ make ninja-build pkg-config libhwloc-dev googletest libbenchmark-dev
-          g++-mingw-w64-i686-posix wine wine32:i386 xvfb x11-utils
-          imagemagick locales clang libclang-rt-14-dev llvm
+          g++-mingw-w64-i686-posix wine wine32:i386 fonts-wine xvfb x11-utils
+          imagemagick xdotool locales clang libclang-rt-14-dev llvm
           nlohmann-json3-dev python3 chromium)
 locales=(en_US.UTF-8 de_DE.UTF-8 de_CH.UTF-8 hi_IN.UTF-8 fr_FR.UTF-8)
 

@@ -31,6 +31,14 @@ wine_session_start() {
   # Detached from our pipes, or ctest would wait for these forever.
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot -i </dev/null >/dev/null 2>&1
+  # Wine's own fonts (MS Sans Serif, Tahoma, Marlett for the check mark and
+  # the caption buttons) come with fonts-wine, but this Wine does not look
+  # for them where the package puts them: the prefix's font folder links them.
+  local fonts=/usr/share/wine/fonts
+  if [ -d "$fonts" ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    ln -sf "$fonts"/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f </dev/null >/dev/null 2>&1
   # Restart so the desktop setting holds, and boot the services detached too.

@@ -74,9 +74,6 @@ TEST(BenchDialog, OpensWithTheFocusOnEscAndEnterThereCloses) {
     runDialog(dialog, [&](HWND window) {
         HWND esc = GetDlgItem(window, IDCANCEL);
         EXPECT_EQ(focusOf(ui), esc);
-        // Wine's dialog manager makes a push button the default one only when
-        // the focus moves to it (Tab, WM_NEXTDLGCTL), not for the first focus.
-        SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(esc), TRUE);
         postKey(esc, VK_RETURN);
         EXPECT_TRUE(waitUntilGone(window));
         EXPECT_EQ(dialog.okCount, 0);

@@ -27,6 +27,18 @@ std::vector<std::string> comboItems(HWND combo) {
     return items;
 }
 
+// The text's extent in the font the control really draws with.
+SIZE extentIn(HWND control, const std::string& text) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return extent;
+}
+
 TEST(BenchDialog, InitialisationFillsListsInCatalogueOrderAndSelectsDefaults) {
     BenchDialog dialog(nullptr, usEnglish);
     runDialog(dialog, [](HWND window) {
@@ -76,6 +88,30 @@ TEST(BenchDialog, InitialisationSetsTitleLinkIconsAndMenuEntry) {
     });
 }
 
+// The widest line a real machine shows, in each grouping: the control wraps
+// what does not fit onto a second line it has no room for, and the cycle
+// number is the first to go. Needs the system's dialog fonts (under Wine,
+// its fonts package); a substitute font is too wide.
+TEST(BenchDialog, ResultLineHoldsTheLongestLineInTheDialogsFont) {
+    BenchDialog dialog(nullptr, usEnglish);
+    runDialog(dialog, [](HWND window) {
+        HWND result = GetDlgItem(window, IDC_RESULT);
+        RECT client{};
+        GetClientRect(result, &client);
+        for (const char* line :
+             {"99.99 GB / sec. (99,999,999,999 Byte / sec. )  / measuring loop:99999",
+              "99.99 GB / sec. (99.999.999.999 Byte / sec. )  / measuring loop:99999",
+              "99.99 GB / sec. (99\x92"
+              "999\x92"
+              "999\x92"
+              "999 Byte / sec. )  / measuring loop:99999"}) {
+            const SIZE extent = extentIn(result, line);
+            EXPECT_LE(extent.cx, client.right) << line;
+            EXPECT_LE(extent.cy, client.bottom) << line;
+        }
+    });
+}
+
 TEST(CreditText, EndsWithDeForAnyGermanAndComForEveryoneElse) {
     const struct {
         LANGID language;
@@ -116,14 +152,8 @@ TEST_P(CreditLine, FollowsTheUserLanguageAndFitsItsControl) {
         HWND credit = GetDlgItem(window, IDC_CREDIT);
         EXPECT_EQ(windowText(credit), GetParam().line);
 
-        HDC dc = GetDC(credit);
-        HGDIOBJ old =
-            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(credit, WM_GETFONT, 0, 0)));
-        SIZE extent{};
         const std::string text = windowText(credit);
-        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(dc, old);
-        ReleaseDC(credit, dc);
+        const SIZE extent = extentIn(credit, text);
         RECT client{};
         GetClientRect(credit, &client);
         EXPECT_LE(extent.cx, client.right) << text;

@@ -1,7 +1,11 @@
 // Brings the running Quillory.exe into the states the screenshots show:
-//   screenshot_helper wait | info | close-info | minimize | restore | close
-// "wait" returns once a result line is shown. Exit code 0 when done, 1 with
-// a message when a window or line did not come in time.
+//   screenshot_helper wait | small | pause | info | close-info | minimize |
+//                     restore | link | below | close
+// "wait" returns once a result line is shown, "small" chooses 1 MB and
+// returns at its third line, "pause" once "Pause" is shown; "link" and
+// "below" print where the pointer is to go (x y): onto the link, and off the
+// window. Exit code 0 when done, 1 with a message when a window or line did
+// not come in time.
 #include <windows.h>
 
 #include <cstdio>
@@ -55,6 +59,35 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s\n", line.c_str());
+    } else if (command == "pause") {
+        SendMessageA(GetDlgItem(window, IDC_PAUSE), BM_CLICK, 0, 0);
+        if (!waitUntil(LINE_TIMEOUT_MS, [&] { return resultLine(window) == "Pause"; })) {
+            std::printf("no \"Pause\" within %lu ms\n",
+                        static_cast<unsigned long>(LINE_TIMEOUT_MS));
+            return 1;
+        }
+        std::printf("%s\n", resultLine(window).c_str());
+    } else if (command == "small") {
+        // The smallest size: the fastest figures, the widest line.
+        HWND sizes = GetDlgItem(window, IDC_SIZE_COMBO);
+        SendMessageA(sizes, CB_SETCURSEL, 0, 0);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_SIZE_COMBO, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(sizes));
+        if (!waitUntil(LINE_TIMEOUT_MS, [&] { return loopOf(resultLine(window)) >= 3; })) {
+            std::printf("no third line within %lu ms\n",
+                        static_cast<unsigned long>(LINE_TIMEOUT_MS));
+            return 1;
+        }
+        std::printf("%s\n", resultLine(window).c_str());
+    } else if (command == "link" || command == "below") {
+        // Where the pointer is to go, in the desktop's coordinates: the
+        // link's centre, or straight below the dialog.
+        RECT link{}, dialog{};
+        GetWindowRect(GetDlgItem(window, IDC_LINK), &link);
+        GetWindowRect(window, &dialog);
+        const long x = (link.left + link.right) / 2;
+        const long y = command == "link" ? (link.top + link.bottom) / 2 : dialog.bottom + 40;
+        std::printf("%ld %ld\n", x, y);
     } else if (command == "info") {
         PostMessageA(window, WM_SYSCOMMAND, IDM_INFO, 0);
         if (infoWindow() == nullptr) return 1;
@@ -67,7 +100,9 @@ int main(int argc, char** argv) {
     } else if (command == "close") {
         PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
     } else {
-        std::puts("usage: screenshot_helper wait|info|close-info|minimize|restore|close");
+        std::puts(
+            "usage: screenshot_helper wait|small|pause|info|close-info|minimize|restore|link|below|"
+            "close");
         return 2;
     }
     return 0;

@@ -13,6 +13,7 @@
 
 #include "engine/catalogue.h"
 #include "engine/result_line.h"
+#include "tests/common/tally.h"
 #include "tests/common/result_line.h"
 
 namespace {
@@ -46,13 +47,6 @@ private:
     std::string separator;
     std::string grouping;
 };
-
-CycleTally tallyOf(std::uint64_t bytes, std::uint32_t ms) {
-    CycleTally tally;
-    tally.totalBytes = bytes;
-    tally.elapsedMs = ms;
-    return tally;
-}
 
 const CycleTally TALLIES[] = {
     tallyOf(10485760000ull, 1000), tallyOf(3, 2),       tallyOf(5000000000ull, 3),

@@ -60,11 +60,10 @@ def browser():
 def main():
     sample, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
-    svg_path, png_path = os.path.join(work, "chart.svg"), os.path.join(work, "chart.png")
+    svg_path = os.path.join(work, "chart.svg")
     subprocess.run([sample, svg_path], check=True)
 
     root = ET.parse(svg_path).getroot()
-    width, height = int(root.get("width")), int(root.get("height"))
     series = [g for g in root.iter(SVG + "g") if g.get("class") == "series"]
     caches = [g for g in root.iter(SVG + "g") if g.get("class") == "cache"]
     assert [g.get("data-label") for g in series] == ["Fill Memory, 1 thread", "Latency, 1 thread"]
@@ -73,6 +72,16 @@ def main():
         assert len(points) == 73, (g.get("data-label"), len(points))
     assert sorted(int(g.get("data-bytes")) for g in caches) == [32768, 1 << 20, 36 << 20]
 
+    render_and_check(svg_path, work)
+    print("chart: %d series, %d cache markers" % (len(series), len(caches)))
+
+
+def render_and_check(svg_path, work):
+    """Renders the chart in a real browser: the picture has the chart's size,
+    carries ink and colour, and is not blank."""
+    root = ET.parse(svg_path).getroot()
+    width, height = int(root.get("width")), int(root.get("height"))
+    png_path = os.path.splitext(svg_path)[0] + ".png"
     chromium = browser()
     assert chromium, "no browser to render the chart (install chromium)"
     flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -92,8 +101,7 @@ def main():
     assert 0.02 < share < 0.5, "the rendered chart is %.1f %% ink" % (100 * share)
     colours = {bytes(row[i:i + 3]) for row in rows[::7] for i in range(0, len(row), channels * 7)}
     assert len(colours) > 20, "only %d colours: the lines did not render" % len(colours)
-    print("chart %dx%d: %d series, %d cache markers, %.1f %% ink, %d colours sampled"
-          % (width, height, len(series), len(caches), 100 * share, len(colours)))
+    print("chart %dx%d: %.1f %% ink, %d colours sampled" % (width, height, 100 * share, len(colours)))
 
 
 if __name__ == "__main__":

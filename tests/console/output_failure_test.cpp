@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/interrupt.h"
+#include "tests/common/result_line.h"
 #include "tests/console/tool_run_fixture.h"
 
 namespace {
@@ -20,7 +21,12 @@ const std::string NO_SPACE = "quillory: cannot write to standard output: No spac
 
 TEST_F(OutputFailure, ALostLineEndsTheRunAtOnce) {
     output.refuse = [](Stream stream, const std::string& line) {
-        return stream == Stream::Out && line.find("measuring loop:2") != std::string::npos;
+        const auto labelled = parseLabelledResultLine(line);
+        return stream == Stream::Out && labelled && labelled->line.loop == 2;
+    };
+    // A bound for a run that never meets the refused line: it fails, not hangs.
+    machine.afterPass = [this] {
+        if (machine.passes == 100000) requestInterrupt();
     };
     EXPECT_EQ(run({}), EXIT_WRITE_FAILED);  // no --cycles: it must not run on
     const std::vector<std::string> out{"Fill Memory : " + composeResultLine(steady100MbTally(), 1)};

@@ -12,25 +12,21 @@
 #include "engine/catalogue.h"
 #include "engine/grouped_number.h"
 #include "engine/result_line.h"
+#include "tests/common/tally.h"
 #include "tests/console/console_fakes.h"
 
 namespace {
 
 using nlohmann::json;
 
-CycleTally tallyOf(std::uint64_t bytes, std::uint32_t ms) {
-    CycleTally tally;
-    tally.totalBytes = bytes;
-    tally.elapsedMs = ms;
-    return tally;
-}
-
-// Tallies whose figures sit on or near the edge of a truncation or a rounding.
+// Tallies whose figures sit on or near the edge of a truncation or a rounding,
+// or exactly on a tie.
 const CycleTally TALLIES[] = {
     tallyOf(10485760000ull, 1000),    tallyOf(10485760000ull, 1001),
     tallyOf(1048576ull, 1),           tallyOf(10ull * 1048576 * 1001, 1001),
     tallyOf(1048576000ull * 10, 997), tallyOf(6406000000ull, 1000),
     tallyOf(1048576ull * 7, 3),       tallyOf(5242880ull, 1000),
+    tallyOf(10485760000ull, 640),  // 15.625: an exact tie
 };
 
 std::vector<std::string> csvFields(const std::string& row) {

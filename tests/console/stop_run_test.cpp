@@ -9,6 +9,7 @@
 
 #include "console/interrupt.h"
 #include "engine/measurement_worker.h"
+#include "tests/common/result_line.h"
 #include "tests/console/tool_run_fixture.h"
 
 namespace {
@@ -31,7 +32,9 @@ TEST_F(StopRun, AStopEndsWithASummaryOfTheCyclesShownAndItsSignalsCode) {
         };
         EXPECT_EQ(run({}), c.code) << c.signal;
         ASSERT_EQ(output.outLines.size(), 3u);
-        EXPECT_NE(output.outLines[1].find("measuring loop:2"), std::string::npos);
+        const auto second = parseLabelledResultLine(output.outLines[1]);
+        ASSERT_TRUE(second) << output.outLines[1];
+        EXPECT_EQ(second->line.loop, 2);
         EXPECT_EQ(output.outLines[2].rfind("Summary: Fill Memory on 100 Mega Byte, 2 cycles: ", 0),
                   0u);
         EXPECT_EQ(machine.passes, 300);  // the third cycle ran to its end, unshown

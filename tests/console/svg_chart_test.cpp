@@ -59,6 +59,21 @@ TEST(SvgChart, EscapesTextAndNamesItsAxes) {
     EXPECT_NE(svg.find("Latency, ns per load"), std::string::npos);
 }
 
+TEST(SvgChart, ShadesEveryOtherLevelWithMainMemoryBeyondTheLast) {
+    const std::string svg = chartSvg(twoSeries());
+    // Three caches: L1, L2, L3 and main memory stretches, the last and the second shaded.
+    EXPECT_EQ(count(svg, "fill=\"#f2f2f2\""), 2u);
+    EXPECT_NE(svg.find(">main memory<"), std::string::npos);
+    Chart none = twoSeries();
+    none.caches.clear();
+    EXPECT_EQ(chartSvg(none).find("main memory"), std::string::npos);
+    // Sizes that end before the last level: what lies beyond the L2 is no main memory.
+    Chart small = twoSeries();
+    for (ChartSeries& series : small.series) series.points.resize(6);  // up to 128 KiB
+    small.caches = {{"L1d 32 KiB", 32768}, {"L3 36 MiB", 36u << 20}};
+    EXPECT_EQ(chartSvg(small).find("main memory"), std::string::npos);
+}
+
 TEST(SvgChart, WithoutLatencyThereIsNoRightAxis) {
     Chart chart = twoSeries();
     chart.series.pop_back();
@@ -85,6 +100,26 @@ TEST(BinarySize, WholeAndFractionalUnits) {
     EXPECT_EQ(binarySize(1536 * 1024), "1.5 MiB");
     EXPECT_EQ(binarySize(37486592), "35.8 MiB");
     EXPECT_EQ(binarySize(1ull << 30), "1 GiB");
+}
+
+}  // namespace
+
+namespace {
+
+// One core's figures and a team's, tens of times larger, each keep their
+// own height: the axis is logarithmic, ten a decade apart.
+TEST(SvgChart, BandwidthTicksRunByDecadesFromTheLowestToTheHighestFigure) {
+    Chart chart;
+    chart.series = {{"One", ChartAxis::Bandwidth, {{4096, 3.2}, {8192, 240}}},
+                    {"Two", ChartAxis::Latency, {{4096, 2.5}, {8192, 130}}}};
+    const std::string svg = chartSvg(chart);
+    for (const char* tick : {">2<", ">5<", ">10<", ">100<", ">200<", ">500<"})
+        EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+    EXPECT_EQ(svg.find(">1000<"), std::string::npos);
+    // The latency axis runs 2 to 200 ns the same way: no tick at 4 or 40.
+    EXPECT_EQ(svg.find(">4<"), std::string::npos);
+    EXPECT_EQ(svg.find(">40<"), std::string::npos);
+    EXPECT_NE(svg.find("logarithmic"), std::string::npos);
 }
 
 }  // namespace

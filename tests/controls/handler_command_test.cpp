@@ -2,6 +2,7 @@
 // character in a double-byte code page, and refused when it would not fit.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "controls/handler_command.h"
@@ -38,6 +39,8 @@ TEST_P(HandlerCommand, IsCutAtThePlaceholderAndGetsTheAddress) {
     ASSERT_TRUE(command.has_value());
     EXPECT_EQ(*command, std::string(c.command) + " " + URL);
 }
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Handlers, HandlerCommand,

@@ -1,6 +1,8 @@
 #include "tests/controls/link_fixture.h"
+#include "tests/controls/window_call_log.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -21,30 +23,51 @@ TEST_F(LinkTest, ColoursFollowHoverThenVisitedThenLink) {
 TEST_F(LinkTest, PointerOverTheLabelGivesHoverColourAndUnderline) {
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
+    WindowCallLog calls;
     hover(link);
     EXPECT_TRUE(link.hovering);
     EXPECT_EQ(colouring(link).text, link.hoverColour);
     EXPECT_EQ(currentFont(link), link.underlineFont.handle());
+    // Repainted at once in the hover colour, and polled every 100 ms.
+    const auto entered = calls.invalidations(link.hwnd());
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_TRUE(entered[0].whole);
+    EXPECT_TRUE(entered[0].erase);
+    const auto timers = calls.timers(link.hwnd());
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].id, 100u);
+    EXPECT_EQ(timers[0].milliseconds, 100u);
 
     // The polling timer leaves it alone while the pointer stays on it.
     pump(350);
     EXPECT_TRUE(link.hovering);
     EXPECT_EQ(currentFont(link), link.underlineFont.handle());
 
+    calls.clear();
     ASSERT_TRUE(leave(link)) << "the label still hovers 2 s after the pointer left";
     EXPECT_EQ(colouring(link).text, link.linkColour);
     EXPECT_EQ(currentFont(link), link.standardFont.handle());
     EXPECT_FALSE(KillTimer(link.hwnd(), LINK_TIMER_ID));  // stopped when the pointer left
+    // The repaint reaches 10 pixels below the label, where the underline of a
+    // taller hover font may lie; the system clips it, so only the call shows it.
+    const auto left = calls.invalidations(link.hwnd());
+    ASSERT_EQ(left.size(), 1u);
+    RECT below = link.clientRect();
+    below.bottom += 10;
+    EXPECT_FALSE(left[0].whole);
+    EXPECT_TRUE(EqualRect(&left[0].rect, &below))
+        << left[0].rect.left << "," << left[0].rect.top << "," << left[0].rect.right << ","
+        << left[0].rect.bottom;
+    EXPECT_TRUE(left[0].erase);
 }
 
 struct UnderlineCase {
-    int mode;
+    const char* name;
+    std::vector<int> modes;  // set in this order
     bool idleUnderlined;
     bool hoverUnderlined;
     bool afterUnderlined;
 };
-
-void PrintTo(const UnderlineCase& c, std::ostream* out) { *out << "underline mode " << c.mode; }
 
 class LinkUnderlineTest : public LinkTest, public ::testing::WithParamInterface<UnderlineCase> {};
 
@@ -52,8 +75,8 @@ TEST_P(LinkUnderlineTest, ModeDecidesTheFontThroughAHover) {
     const UnderlineCase& c = GetParam();
     TestLink link(fake);
     ASSERT_TRUE(link.attach(dialog.hwnd(), IDC_LEFT));
-    link.setUnderlineMode(c.mode);
-    EXPECT_EQ(link.underlineMode, c.mode);
+    for (int mode : c.modes) link.setUnderlineMode(mode);
+    EXPECT_EQ(link.underlineMode, c.modes.back());
     auto expected = [&](bool underlined) {
         return underlined ? link.underlineFont.handle() : link.standardFont.handle();
     };
@@ -64,13 +87,15 @@ TEST_P(LinkUnderlineTest, ModeDecidesTheFontThroughAHover) {
     EXPECT_EQ(currentFont(link), expected(c.afterUnderlined));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, LinkUnderlineTest,
-                         ::testing::Values(UnderlineCase{1, true, true, true},
-                                           UnderlineCase{0, false, false, false}),
-                         [](const auto& test) {
-                             return test.param.mode == 1 ? std::string("Always")
-                                                         : std::string("Never");
-                         });
+void PrintTo(const UnderlineCase& c, std::ostream* out) { *out << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LinkUnderlineTest,
+    ::testing::Values(UnderlineCase{"Always", {1}, true, true, true},
+                      UnderlineCase{"Never", {0}, false, false, false},
+                      UnderlineCase{"HoverOnlyAgainAfterAlways", {1, -1}, false, true, false},
+                      UnderlineCase{"HoverOnlyAgainAfterNever", {0, -1}, false, true, false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LinkTest, SameUnderlineModeChangesNothing) {
     TestLink link(fake);

@@ -73,17 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CodeIs26SharingViolation", 26, "A sharing violation occurred. "},
         FailureCase{"CodeIs4Unlisted", 4, "Unknown Error (4) occurred."},
         FailureCase{"CodeIsMinus5Negative", -5, "Unknown Error (-5) occurred."},
+        // The highest failure code: success is above it.
+        FailureCase{"CodeIs32DllNotFound", 32, "The specified dynamic-link library was not found."},
         FailureCase{"CodeIs31NoAssociation", 31,
                     "There is no application associated\nwith the given filename extension."}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(LinkOpenTest, NegativeShellCodeSkipsTheFallback) {
-    // Compared as unsigned it counts as a shell success, so the registry is
-    // not asked; compared as signed it is no success for the click.
+// The shell's code compared as unsigned: above 32 is success and skips the
+// registry, so a negative code does too (for the click, compared as signed,
+// it is no success); 32 is a failure and falls back to the handler.
+TEST_F(LinkOpenTest, ShellCodeDecidesTheFallback) {
+    const struct {
+        int shellCode;
+        bool fallback;
+    } cases[] = {{-1, false}, {32, true}, {33, false}};
     fake.registerBrowser("browser.exe %1");
-    fake.shellResult = -1;
-    EXPECT_EQ(link.openTarget(URL, SW_SHOW), -1);
-    EXPECT_TRUE(fake.openedKeys.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shellCode);
+        fake.openedKeys.clear();
+        fake.winExecCommands.clear();
+        fake.shellResult = c.shellCode;
+        EXPECT_EQ(link.openTarget(URL, SW_SHOW), c.fallback ? 33 : c.shellCode);
+        EXPECT_EQ(fake.openedKeys.empty(), !c.fallback);
+        EXPECT_EQ(fake.winExecCommands.size(), c.fallback ? 1u : 0u);
+    }
 }
 
 struct FallbackCase {

@@ -1,7 +1,6 @@
 // The other ways the user has to close the dialog (Escape is part of the
-// start-up test) end the whole program while the measurement is running.
-// Not here: Enter right after the start. Wine 8 focuses the "ESC" button
-// without making it the default push button, so Enter goes to the hidden OK.
+// start-up test, Enter on the first focus the Enter tests) end the whole
+// program while the measurement is running.
 #include "tests/e2e/quillory_fixture.h"
 
 namespace {

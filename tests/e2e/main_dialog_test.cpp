@@ -170,14 +170,26 @@ TEST_F(QuilloryTest, InfoDialogOpensFromTheSystemMenuWhileMeasuringGoesOn) {
     ASSERT_TRUE(watch.waitForNextLine(LINE_TIMEOUT_MS)) << watch.history();
 }
 
+// At the start the focus is on the "ESC" button, and Enter presses it.
+TEST_F(QuilloryTest, EnterRightAfterTheStartPressesEsc) {
+    const HWND escButton = app.item(IDCANCEL);
+    ASSERT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return app.focusedWindow() == escButton; }))
+        << "focus is on " << app.focusedWindow() << ", not the ESC button " << escButton;
+    expectProcessEndsAfter("Enter at the start", [&] { app.postKey(escButton, VK_RETURN); });
+}
+
 // Enter goes to the hidden OK button, which does nothing, while a list or the
-// Pause box has the focus.
+// Pause box has the focus; once Tab has brought the focus round to "ESC",
+// Enter presses that button again.
 TEST_F(QuilloryTest, EnterOnAListOrThePauseBoxKeepsTheDialogOpen) {
     ASSERT_TRUE(watch.waitForLoop(1, LINE_TIMEOUT_MS)) << watch.history();
-    for (int id : {IDC_TEST_COMBO, IDC_SIZE_COMBO, IDC_PAUSE}) {
+    const HWND escButton = app.item(IDCANCEL);
+    ASSERT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return app.focusedWindow() == escButton; }));
+    // The tab order, as the user goes through it from the start.
+    for (int id : {IDC_SIZE_COMBO, IDC_TEST_COMBO, IDC_PAUSE}) {
         SCOPED_TRACE(id);
         const HWND control = app.item(id);
-        ASSERT_TRUE(app.postToMain(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE));
+        ASSERT_TRUE(app.postKey(app.focusedWindow(), VK_TAB));
         ASSERT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return app.focusedWindow() == control; }))
             << "the focus is on " << app.focusedWindow() << " " << UI_TIMEOUT_MS << " ms later";
         ASSERT_TRUE(app.postKey(control, VK_RETURN));
@@ -187,5 +199,8 @@ TEST_F(QuilloryTest, EnterOnAListOrThePauseBoxKeepsTheDialogOpen) {
         EXPECT_TRUE(IsWindowVisible(app.mainWindow()));
         EXPECT_FALSE(app.isChecked(IDC_PAUSE));
     }
-    expectProcessEndsAfter("Escape on the Pause box", [&] { pressEscape(app.mainWindow()); });
+    ASSERT_TRUE(app.postKey(app.focusedWindow(), VK_TAB));
+    ASSERT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return app.focusedWindow() == escButton; }))
+        << "focus is on " << app.focusedWindow();
+    expectProcessEndsAfter("Enter on ESC after Tab", [&] { app.postKey(escButton, VK_RETURN); });
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "tests/common/case_name.h"
 #include "engine/address_fit.h"
 #include "engine/buffer_size.h"
 
@@ -18,6 +19,8 @@ struct FitCase {
     std::uint64_t largestBytes;
     int mostThreads;
 };
+
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.why; }
 
 class AddressFits : public testing::TestWithParam<FitCase> {};
 
@@ -56,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 (std::uint64_t{1} << 47) / 128,
                 65536}),
-    [](const testing::TestParamInfo<FitCase>& p) { return "case" + std::to_string(p.index); });
+    NameFromWhy());
 
 TEST(AddressFit, ThisProcessHasRoomForASmallTeamAndSaysWhatFitsOfALargeOne) {
     EXPECT_TRUE(fitInThisProcess(1, 4 * KIB).fits);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tests/common/case_name.h"
 #include "engine/buffer_size.h"
 #include "engine/catalogue.h"
 
@@ -12,6 +13,22 @@ struct SizeCase {
     SizeParse parse;
     std::uint64_t bytes;
 };
+
+// "Text1Point5G", "Text0", "EmptyText": the text itself, readable.
+std::string sizeCaseName(const SizeCase& c) {
+    std::string words = "text ";
+    for (const char ch : std::string(c.text)) {
+        switch (ch) {
+        case '.': words += " point "; break;
+        case '-': words += " minus "; break;
+        case ' ': words += " space "; break;
+        default: words += ch;
+        }
+    }
+    return caseName(*c.text ? words : "empty text");
+}
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 
 class SizeTexts : public testing::TestWithParam<SizeCase> {};
 
@@ -44,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"64 K", SizeParse::Malformed, 0}, SizeCase{"1T", SizeParse::Malformed, 0},
         SizeCase{"1e3", SizeParse::Malformed, 0},
         SizeCase{"1.0000000001G", SizeParse::Malformed, 0}),
-    [](const testing::TestParamInfo<SizeCase>& p) { return "case" + std::to_string(p.index); });
+    [](const testing::TestParamInfo<SizeCase>& p) { return sizeCaseName(p.param); });
 
 TEST(SizeText, IsReadBackAsTheSameSize) {
     for (std::uint64_t bytes : {4096ull, 65536ull, 12288ull, 1048576ull, 1572864ull, 1073741824ull,

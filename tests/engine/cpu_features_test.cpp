@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/case_name.h"
 #include "engine/cpu_features.h"
 #include "engine/kernel_family.h"
 
@@ -30,6 +31,8 @@ struct FactsCase {
     CpuidFacts facts;
     CpuFeatures features;
 };
+
+void PrintTo(const FactsCase& c, std::ostream* out) { *out << c.why; }
 
 class Features : public testing::TestWithParam<FactsCase> {};
 
@@ -62,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                   FEATURE_SSE2 | FEATURE_PREFETCHW},
         FactsCase{"no AVX-512 on the chip", processor(ZMM_STATE, AVX2), ALL & ~FEATURE_AVX512},
         FactsCase{"leaves beyond the maximum are not read", oldLeaves(), FEATURE_SSE2},
-        FactsCase{"no CPUID at all", CpuidFacts{}, FEATURE_NONE}));
+        FactsCase{"no CPUID at all", CpuidFacts{}, FEATURE_NONE}),
+    NameFromWhy());
 
 std::vector<std::string> namesOf(const std::vector<const PassKernel*>& kernels) {
     std::vector<std::string> names;
@@ -99,6 +103,15 @@ struct LookupCase {
     KernelLookup lookup;
 };
 
+// "Avx2PrefetchIsUnsupported", "EmptyNameIsUnknown".
+std::string lookupName(const LookupCase& c) {
+    static const char* const OUTCOMES[] = {"is found", "is unknown", "is unsupported"};
+    const std::string name = *c.name ? c.name : "empty name";
+    return caseName(name + " " + OUTCOMES[static_cast<int>(c.lookup)]);
+}
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << lookupName(c); }
+
 class KernelLookups : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(KernelLookups, RefuseWhatTheMachineLacksAndWhatDoesNotExist) {
@@ -127,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"avx512", ALL, KernelLookup::Found},
                     LookupCase{"auto", ALL, KernelLookup::Unknown},
                     LookupCase{"AVX2", ALL, KernelLookup::Unknown},
-                    LookupCase{"", ALL, KernelLookup::Unknown}));
+                    LookupCase{"", ALL, KernelLookup::Unknown}),
+    [](const testing::TestParamInfo<LookupCase>& p) { return lookupName(p.param); });
 
 TEST(KernelSelection, TheDialogsKernelsMapToTheirTests) {
     EXPECT_EQ(passOpFor(Kernel::Fill), PassOp::Fill);

@@ -67,6 +67,29 @@ TEST(ResultLine, GigabytesAreBinaryAndBytesAreTruncated) {
               "1589.46 GB / sec. (1,666,666,666,666 Byte / sec. )  / measuring loop:2");
 }
 
+// The GB figure as the Windows C runtime's "%.2f" writes it: the exact binary
+// value, an exact tie rounded up. Only values exactly representable in binary
+// can be ties (eighths here); 2.675 or 1.005 lie below theirs in binary.
+TEST(ResultLine, GigabyteFigureRoundsAsTheWindowsRuntime) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {15.625, "15.63"},  {0.125, "0.13"},      {0.375, "0.38"},
+        {1.875, "1.88"},    {2.675, "2.67"},      {1.005, "1.00"},
+        {0.005, "0.01"},    {15.624, "15.62"},    {9.995, "9.99"},
+        {99.995, "100.00"}, {999.999, "1000.00"}, {0.0, "0.00"},
+        {1e-300, "0.00"},   {10.0, "10.00"},      {1e20, "100000000000000000000.00"},
+        {-0.125, "-0.13"},  {-0.001, "-0.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fixedTwoDecimals(c.value), c.text) << c.value;
+
+    FakeLocale english(ENGLISH);
+    // 100 passes of 100 MB in 640 ms: exactly 15.625 GB a second.
+    EXPECT_EQ(composeResultLine(CycleTally{0, 0, 10485760000ull, 640}, 1, english),
+              "15.63 GB / sec. (16,384,000,000 Byte / sec. )  / measuring loop:1");
+}
+
 TEST(ResultLine, ALocaleThatFailsEveryQueryStillGivesAWholeLine) {
     const CycleTally tally{0, 0, 10485760000ull, 1000};
     for (const bool failFormat : {false, true}) {

@@ -102,6 +102,14 @@ struct TrialLengthCase {
     std::size_t passBytes;
 };
 
+// "Buffer1000MiBCache36MiB".
+std::string trialName(const TrialLengthCase& c) {
+    return "Buffer" + std::to_string(c.bufferBytes >> 20) + "MiBCache" +
+           std::to_string(c.cacheBytes >> 20) + "MiB";
+}
+
+void PrintTo(const TrialLengthCase& c, std::ostream* out) { *out << trialName(c); }
+
 class TrialLengths : public testing::TestWithParam<TrialLengthCase> {};
 
 TEST_P(TrialLengths, MainMemorySizesAreTriedOnAPartBeyondTheCaches) {
@@ -129,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrialLengths,
                                          TrialLengthCase{1000 * MIB, 0, 64 * MIB},
                                          TrialLengthCase{1000 * MIB, 256 * MIB, 512 * MIB}),
                          [](const testing::TestParamInfo<TrialLengthCase>& p) {
-                             return "case" + std::to_string(p.index);
+                             return trialName(p.param);
                          });
 
 }  // namespace

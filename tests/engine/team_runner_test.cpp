@@ -170,3 +170,26 @@ TEST(TeamRunner, AShorterPassLengthServesATrialOverPartOfTheBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TeamRunner, ABatchGrownOnSmallPassesDoesNotCarryOverToLargerOnes) {
+    TeamRig rig;
+    rig.machine.passNs = 1000;  // 1 us a pass: batches grow to last 100 us
+    withinSeconds(30, [&] {
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {0}}), TeamStart::Ready);
+        TeamCycleRule small = ruleOf(50 * MS, std::int64_t{1} << 40);
+        small.bytes = 4096;
+        TeamCycle cycle;
+        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, small, cycle));
+        rig.machine.passNs = 10 * MS;  // the whole buffer, far slower a pass
+        TeamCycleRule whole = small;
+        whole.bytes = 0;
+        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, whole, cycle));
+        EXPECT_LE(cycle.threads[0].passes, 6);
+        EXPECT_LE(cycle.elapsedNs, 60 * MS);
+    });
+    rig.expectEverythingBack();
+}
+
+}  // namespace

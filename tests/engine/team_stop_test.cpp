@@ -65,6 +65,10 @@ struct RefusalCase {
     int threads;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << "obtain " << c.refusedObtain << " of " << c.threads << " threads refused";
+}
+
 class OneRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(OneRefusal, ReleasesEveryBufferOfEveryThread) {
@@ -90,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneRefusal,
                          testing::Values(RefusalCase{1, 1}, RefusalCase{2, 1}, RefusalCase{1, 4},
                                          RefusalCase{4, 4}, RefusalCase{8, 4}, RefusalCase{5, 3}),
                          [](const testing::TestParamInfo<RefusalCase>& p) {
-                             return "case" + std::to_string(p.index);
+                             return "Obtain" + std::to_string(p.param.refusedObtain) + "Of" +
+                                    std::to_string(p.param.threads) + "Threads";
                          });
 
 TEST(TeamStop, ACpuThatCannotBeHadEndsTheStartAndReleasesAll) {
@@ -128,6 +133,8 @@ struct TotalCase {
     double teamRate;
 };
 
+void PrintTo(const TotalCase& c, std::ostream* out) { *out << c.threads.size() << " threads"; }
+
 class TeamTotals : public testing::TestWithParam<TotalCase> {};
 
 TEST_P(TeamTotals, AllBytesOverTheTimeToTheLastThreadsEnd) {
@@ -149,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                   1200000000,
                   22e9 / 1.2},
         TotalCase{{}, 0, 1, 0.0}),
-    [](const testing::TestParamInfo<TotalCase>& p) { return "case" + std::to_string(p.index); });
+    [](const testing::TestParamInfo<TotalCase>& p) {
+        return std::to_string(p.param.threads.size()) + "Threads";
+    });
 
 TEST(TeamTotals, TheDialogsResultLineReadsTheWholeInMilliseconds) {
     TeamCycle cycle;

@@ -3,10 +3,12 @@
 // from the same variable.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
 #include "engine/grouped_number.h"
+#include "engine/result_line.h"
 
 namespace {
 
@@ -15,11 +17,13 @@ std::string locale() {
     return name ? name : "";
 }
 
-std::string thousandSep() {
-    char buffer[9] = "";
-    EXPECT_TRUE(userLocale().localeInfo(LocaleItem::ThousandSep, buffer, sizeof buffer));
-    return buffer;
-}
+// Swiss German groups with a right single quotation mark: in UTF-8 from
+// glibc, in code page 1252 from Windows.
+#ifdef _WIN32
+const char* const SWISS_SEPARATOR = "\x92";
+#else
+const char* const SWISS_SEPARATOR = "\xE2\x80\x99";
+#endif
 
 TEST(UserLocale, GroupsTheWayTheLocaleWritesNumbers) {
     const std::string name = locale();
@@ -29,7 +33,7 @@ TEST(UserLocale, GroupsTheWayTheLocaleWritesNumbers) {
     else if (name == "de_DE.UTF-8")
         sep = ".";
     else if (name == "de_CH.UTF-8")
-        sep = thousandSep();  // an apostrophe of some kind
+        sep = SWISS_SEPARATOR;
     else
         GTEST_SKIP() << "no expectations for LC_ALL=" << name;
 
@@ -41,6 +45,15 @@ TEST(UserLocale, GroupsTheWayTheLocaleWritesNumbers) {
         formatUInt64Grouped(18446744073709551615ull, 0, true),
         "18" + sep + "446" + sep + "744" + sep + "073" + sep + "709" + sep + "551" + sep + "615");
     EXPECT_EQ(formatUInt64Grouped(1234567, 0, false), "1234567");
+}
+
+// Even with the C library switched to the user's locale, whose decimal mark
+// may be a comma.
+TEST(UserLocale, GigabyteFigureKeepsItsPoint) {
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+    const std::string line = composeResultLine(CycleTally{0, 0, 10485760000ull, 640}, 1);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(line.substr(0, line.find(' ')), "15.63") << line;
 }
 
 TEST(UserLocale, AnswersEveryFactInNineCharacters) {

@@ -67,15 +67,19 @@ public:
     std::function<void()> afterSleep;           // runs after each sleep
     std::set<void*> live;                       // blocks not yet released
     int releases = 0;
+    // Every call but tick, in order: "obtain", "release", "pass", "sleep N".
+    std::vector<std::string> calls;
 
     std::uint32_t tick() override { return now; }
     void sleep(std::uint32_t ms) override {
         sleeps.push_back(ms);
+        calls.push_back("sleep " + std::to_string(ms));
         now += ms;
         if (afterSleep) afterSleep();
     }
     void* obtain(std::uint32_t bytes) override {
         obtained.push_back(bytes);
+        calls.push_back("obtain");
         if (refuse && refuse(bytes)) return nullptr;
         void* block = new char[16];  // stands for `bytes`: the fake kernels never touch it
         live.insert(block);
@@ -83,6 +87,7 @@ public:
     }
     void release(void* block) override {
         ++releases;
+        calls.push_back("release");
         if (live.erase(block))
             delete[] static_cast<char*>(block);
         else
@@ -91,6 +96,7 @@ public:
     void runPass(Kernel kernel, void* dest, const void* src, std::uint32_t bytes) override {
         EXPECT_TRUE(live.count(dest) && live.count(const_cast<void*>(src)));
         passes.push_back({kernel, bytes});
+        calls.push_back("pass");
         now += msPerPass;
         if (afterPass) afterPass();
     }

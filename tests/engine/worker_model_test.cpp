@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/measurement_worker.h"
+#include "tests/common/result_line.h"
 #include "tests/common/counting_environment.h"
 #include "tests/engine/worker_fakes.h"
 
@@ -30,9 +31,10 @@ int testNamedBy(const std::string& label) {
     return -2;
 }
 
+// The cycle number of a result line; -1 for any other text.
 int cycleNumberOf(const std::string& line) {
-    const std::string::size_type at = line.rfind("loop:");
-    return at == std::string::npos ? -1 : std::stoi(line.substr(at + 5));
+    const int loop = loopOf(line);
+    return loop > 0 ? loop : -1;
 }
 
 class ModelRun : public BenchPanel {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -89,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CycleCase{"1000 MB ends by budget", THOUSAND, 0, 50, 10, 500},
                     CycleCase{"1 MB ends by time", ONE, 0, 1, 1001, 1001},
                     CycleCase{"100 MB while the tick wraps", HUNDRED, 0xFFFFFF00u, 300, 4, 1200},
+                    // start + 1000 does not wrap, the tick does.
+                    CycleCase{"100 MB while the tick wraps later", HUNDRED, 0xFFFFFC00u, 300, 4,
+                              1200},
                     CycleCase{"1000 MB too fast for the tick", THOUSAND, 0, 0, 10, 1}),
     NameFromWhy());
 
@@ -110,6 +114,10 @@ TEST(Worker, CyclesCountUpOnTheSameBuffers) {
     EXPECT_EQ(rig.env.obtained.size(), 2u);
     EXPECT_EQ(rig.env.releases, 2);
     EXPECT_TRUE(rig.panel.labels.empty());
+    // Nothing held yet to release; a yield before and after the allocation.
+    const std::vector<std::string> start(rig.env.calls.begin(), rig.env.calls.begin() + 6);
+    EXPECT_EQ(start, (std::vector<std::string>{"sleep 0", "sleep 0", "obtain", "obtain", "sleep 0",
+                                               "pass"}));
 }
 
 struct ChangeCase {
@@ -118,6 +126,7 @@ struct ChangeCase {
     int newTest;
     std::vector<std::string> labels;
     Kernel newKernel;
+    int startTest = DEFAULT_TEST_INDEX;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.why; }
@@ -130,6 +139,7 @@ TEST_P(SelectionChange, DropsTheCycleAndStartsOverOnNewBuffers) {
     const ChangeCase c = GetParam();
     Rig rig;
     rig.panel.size = TEN;
+    rig.panel.test = c.startTest;
     rig.env.msPerPass = 300;
     rig.env.afterPass = [&] {
         if (rig.env.passes.size() == 6) {
@@ -148,13 +158,20 @@ TEST_P(SelectionChange, DropsTheCycleAndStartsOverOnNewBuffers) {
     EXPECT_EQ(rig.env.obtained,
               (std::vector<std::uint32_t>{oldBytes, oldBytes, newBytes, newBytes}));
     for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(rig.env.passes[i].kernel, DEFAULT_KERNEL) << i;
+        EXPECT_EQ(rig.env.passes[i].kernel, TEST_KINDS[c.startTest].kernel) << i;
         EXPECT_EQ(rig.env.passes[i].bytes, oldBytes) << i;
     }
     for (std::size_t i = 8; i < rig.env.passes.size(); ++i) {
         EXPECT_EQ(rig.env.passes[i].kernel, c.newKernel) << i;
         EXPECT_EQ(rig.env.passes[i].bytes, newBytes) << i;
     }
+    // The old pair released, then the new one obtained, with
+    // the processor yielded between the heavy steps.
+    const auto first = std::find(rig.env.calls.begin(), rig.env.calls.end(), "release");
+    ASSERT_GE(rig.env.calls.end() - first, 8);
+    EXPECT_EQ(std::vector<std::string>(first, first + 8),
+              (std::vector<std::string>{"release", "release", "sleep 0", "sleep 0", "obtain",
+                                        "obtain", "sleep 0", "pass"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,7 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                                ONE,
                                testRow("Mem Copy"),
                                {labelOf("Mem Copy")},
-                               Kernel::Copy}),
+                               Kernel::Copy},
+                    // Another test on the same kernel is a change too.
+                    // The first label comes with the first allocation, which
+                    // finds a test other than the template's.
+                    ChangeCase{"Copy Memory to Mem Copy",
+                               TEN,
+                               testRow("Mem Copy"),
+                               {labelOf("Copy Memory"), labelOf("Mem Copy")},
+                               Kernel::Copy,
+                               testRow("Copy Memory")}),
     NameFromWhy());
 
 struct LabelCase {
@@ -180,6 +206,8 @@ struct LabelCase {
     std::vector<std::string> labels;
     std::vector<Kernel> kernels;  // of the lines, in order
 };
+
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.why; }
 
 class LabelFollowsTheKernel : public testing::TestWithParam<LabelCase> {};
 

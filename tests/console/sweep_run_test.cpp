@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/interrupt.h"
+#include "console/sweep_chart.h"
+#include "console/sweep_run.h"
+#include "console/sweep_sizes.h"
+#include "tests/console/console_fakes.h"
+#include "tests/console/sweep_fakes.h"
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+
+class SweepRun : public ::testing::Test {
+protected:
+    void SetUp() override { clearInterrupt(); }
+    void TearDown() override {
+        clearInterrupt();
+        if (!chartPath.empty()) std::remove(chartPath.c_str());
+    }
+
+    int run(const std::vector<std::string>& args) {
+        const SweepParse parsed = parseSweepArguments(args);
+        EXPECT_TRUE(parsed.ok) << parsed.error;
+        SweepProgress progress(false);
+        SweepTools tools{probe, progress, [] { return 0.0; }};
+        ToolContext context{machine, output, "quillory", fixedFacts(), false};
+        return runSweep(parsed.options, tools, context);
+    }
+
+    std::string tempChart() {
+        chartPath = ::testing::TempDir() + "sweep_run_test.svg";
+        return chartPath;
+    }
+
+    FakeProbe probe;
+    SteadyMachine machine;
+    CapturedOutput output;
+    std::string chartPath;
+};
+
+TEST(SweepSeriesPlan, EachBandwidthTestOnEachCountAndLatencyOnce) {
+    SweepOptions options;
+    options.tests = {SweepTest::Fill, SweepTest::Latency, SweepTest::Copy, SweepTest::Latency};
+    options.threads = {1, ALL_THREADS, 4};
+    const std::vector<SweepSeries> plan = sweepSeries(options, 4);
+    ASSERT_EQ(plan.size(), 5u);
+    const SweepSeries want[] = {{SweepTest::Fill, 1},
+                                {SweepTest::Fill, 4},
+                                {SweepTest::Latency, 1},
+                                {SweepTest::Copy, 1},
+                                {SweepTest::Copy, 4}};
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(plan[i].test, want[i].test) << i;
+        EXPECT_EQ(plan[i].threads, want[i].threads) << i;
+    }
+}
+
+TEST_F(SweepRun, PrintsALineForEverySizeThenTheTable) {
+    EXPECT_EQ(run({"--sweep", "4K:64K", "--test", "fill,latency"}), 0);
+    const std::vector<std::uint64_t> sizes = sweepSizes(4 * KiB, 64 * KiB);
+    ASSERT_EQ(probe.started.size(), 2u);
+    EXPECT_EQ(probe.started[0].largest, 64 * KiB);
+    EXPECT_EQ(probe.measured.size(), 2 * sizes.size());
+    EXPECT_EQ(probe.finished, 2);
+    // Lines of both series, then a title, a header and a row a size.
+    ASSERT_EQ(output.outLines.size(), 2 * sizes.size() + 2 + sizes.size());
+    EXPECT_EQ(output.outLines[0], "Fill Memory, 1 thread, 4 KiB: 4.00 GB / sec.");
+    EXPECT_EQ(output.outLines[sizes.size()], "Latency, 1 thread, 4 KiB: 4.0 ns a load");
+    EXPECT_NE(output.outLines[2 * sizes.size() + 1].find("Fill 1T"), std::string::npos);
+    EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00     64.0 ns");
+}
+
+TEST_F(SweepRun, ATeamMeasuresWholePagesForEachThread) {
+    EXPECT_EQ(run({"--sweep", "4K:64K", "--threads", "all"}), 0);
+    ASSERT_FALSE(probe.measured.empty());
+    EXPECT_EQ(probe.measured.front(), 16 * KiB);  // a page for each of the four
+    for (std::size_t i = 0; i < probe.measured.size(); ++i) {
+        EXPECT_EQ(probe.measured[i] % (4 * 4096), 0u) << probe.measured[i];
+        if (i > 0) {
+            EXPECT_GT(probe.measured[i], probe.measured[i - 1]);
+        }
+    }
+    EXPECT_EQ(probe.measured.back(), 64 * KiB);
+}
+
+TEST(SweepTable, SizesWrittenAlikeShareARow) {
+    const SweepResult one{{SweepTest::Fill, 1}, "words", {{8u << 20, 1048576000.0}}};
+    const SweepResult team{{SweepTest::Fill, 15}, "words", {{(8u << 20) - 2048, 2097152000.0}}};
+    const std::vector<std::string> lines = sweepTableLines({one, team});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "     8 MiB        1.00        2.00");
+}
+
+TEST_F(SweepRun, JsonHasARecordForEveryPoint) {
+    EXPECT_EQ(
+        run({"--sweep", "1M:2M", "--test", "copy,latency", "--threads", "2", "--format", "json"}),
+        0);
+    ASSERT_EQ(output.outLines.size(), 1u + 10);
+    EXPECT_EQ(nlohmann::json::parse(output.outLines[0])["record"], "run");
+    for (std::size_t i = 1; i < output.outLines.size(); ++i) {
+        const auto record = nlohmann::json::parse(output.outLines[i]);
+        const bool latency = i > 5;
+        EXPECT_EQ(record["record"], "point");
+        EXPECT_EQ(record["test"], latency ? "latency" : "copy");
+        EXPECT_EQ(record["threads"], latency ? 1 : 2);
+        EXPECT_EQ(record["kernel"], latency ? "chase" : "words");
+        const double kib = record["size_bytes"].get<double>() / 1024;
+        if (latency) {
+            EXPECT_TRUE(record["gb_per_second"].is_null());
+            EXPECT_DOUBLE_EQ(record["ns_per_load"].get<double>(), kib);
+        } else {
+            EXPECT_TRUE(record["ns_per_load"].is_null());
+            EXPECT_NEAR(record["gb_per_second"].get<double>(), 2 * kib, 0.005);
+            EXPECT_DOUBLE_EQ(record["bytes_per_second"].get<double>(), 2 * kib * 1048576000.0);
+        }
+    }
+    // The table goes beside the records, on standard error.
+    EXPECT_FALSE(output.errLines.empty());
+}
+
+TEST_F(SweepRun, CsvHasAHeaderAndARowAPoint) {
+    EXPECT_EQ(run({"--sweep", "4K:8K", "--test", "fill,latency", "--format", "csv"}), 0);
+    EXPECT_EQ(output.outLines, (std::vector<std::string>{
+                                   csvPointHeader(),
+                                   "fill,1,words,4096,4194304000,4.00,",
+                                   "fill,1,words,8192,8388608000,8.00,",
+                                   "latency,1,chase,4096,,,4.000",
+                                   "latency,1,chase,8192,,,8.000",
+                               }));
+}
+
+TEST_F(SweepRun, LatencyAloneIsOneFigure) {
+    EXPECT_EQ(run({"--test", "latency", "--size", "1M"}), 0);
+    EXPECT_EQ(probe.measured, (std::vector<std::uint64_t>{1u << 20}));
+    ASSERT_EQ(output.outLines.size(), 1u);
+    EXPECT_EQ(output.outLines[0].rfind("Latency on 1 MiB: 1024.0 ns a load", 0), 0u)
+        << output.outLines[0];
+}
+
+TEST_F(SweepRun, AStopEndsTheSweepAndTheChartHoldsWhatWasMeasured) {
+    probe.stopAfter = 3;
+    EXPECT_EQ(run({"--sweep", "4K:1M", "--test", "fill,latency", "--plot", tempChart()}),
+              EXIT_SIGNAL_BASE + SIGNAL_INT);
+    EXPECT_EQ(probe.measured.size(), 3u);
+    EXPECT_EQ(probe.started.size(), 1u);  // latency never began
+    std::ifstream file(chartPath);
+    std::stringstream svg;
+    svg << file.rdbuf();
+    EXPECT_NE(svg.str().find("data-label=\"Fill Memory, 1 thread\""), std::string::npos);
+    EXPECT_EQ(svg.str().find("Latency, 1 thread"), std::string::npos);
+}
+
+TEST_F(SweepRun, ASeriesWithoutMemoryIsSaidAndTheOthersGoOn) {
+    probe.refuse = [](const SweepSeries& s) { return s.threads == 4; };
+    EXPECT_EQ(run({"--sweep", "4K:64K", "--threads", "1,4", "--test", "fill,latency"}),
+              EXIT_NO_MEMORY);
+    ASSERT_EQ(probe.started.size(), 3u);
+    EXPECT_EQ(probe.measured.size(), 2 * sweepSizes(4 * KiB, 64 * KiB).size());
+    EXPECT_NE(std::find(output.errLines.begin(), output.errLines.end(),
+                        "quillory: Fill Memory, 4 threads: the buffers for 64 KiB cannot be "
+                        "obtained"),
+              output.errLines.end());
+}
+
+TEST_F(SweepRun, AChartThatCannotBeWrittenStopsBeforeMeasuring) {
+    EXPECT_EQ(run({"--sweep", "--plot", ::testing::TempDir() + "no-such-dir/x.svg"}),
+              EXIT_WRITE_FAILED);
+    EXPECT_TRUE(probe.started.empty());
+    ASSERT_EQ(output.errLines.size(), 1u);
+    EXPECT_EQ(output.errLines[0].rfind("quillory: cannot write the chart to '", 0), 0u)
+        << output.errLines[0];
+}
+
+TEST(SweepChart, TitlesTheRunAndMarksTheDataCaches) {
+    SweepResult fill{{SweepTest::Fill, 2}, "avx2", {{4096, 2 * 1048576000.0}}};
+    SweepResult latency{{SweepTest::Latency, 1}, "chase", {{4096, 1.5}}};
+    const Chart chart = sweepChart({fill, latency}, fixedFacts(), "quillory 1.2");
+    EXPECT_EQ(chart.title, "Fill Memory and Latency by buffer size");
+    EXPECT_EQ(chart.subtitle,
+              "Test Processor 1.0, kernel avx2, 2024-01-02T03:04:05Z, quillory 1.2");
+    ASSERT_EQ(chart.series.size(), 2u);
+    EXPECT_EQ(chart.series[0].label, "Fill Memory, 2 threads");
+    EXPECT_DOUBLE_EQ(chart.series[0].points[0].value, 2.0);
+    EXPECT_EQ(chart.series[1].axis, ChartAxis::Latency);
+    EXPECT_DOUBLE_EQ(chart.series[1].points[0].value, 1.5);
+    ASSERT_EQ(chart.caches.size(), 3u);  // no instruction cache
+    EXPECT_EQ(chart.caches[0].label, "L1d 32 KiB per core");
+    EXPECT_EQ(chart.caches[1].label, "L2 1 MiB per core");
+    EXPECT_EQ(chart.caches[2].label, "L3 32 MiB shared");
+    EXPECT_EQ(chart.caches[2].bytes, 32u << 20);
+}
+
+}  // namespace
