@@ -68,9 +68,11 @@ std::vector<std::string> sweepUsageLines() {
         "Sweeps and latency:",
         "  --sweep [FROM:TO]     measure at sizes from FROM to TO, four a doubling",
         "                        (default 4K:1G); one line a size, then a table",
-        "  --test LIST           in a sweep: fill, zero, copy, read, latency, comma separated",
+        "  --test LIST           in a sweep: fill, zero, copy, read, latency,",
+        "                        comma separated",
         "  --test latency        ns per dependent load at --size (default 100M)",
-        "  --threads LIST        in a sweep: thread counts or all, comma separated (1,all)",
+        "  --threads LIST        in a sweep: thread counts or all, comma separated",
+        "                        (1,all)",
         "  --kernel NAME         in a sweep: the kernel of the bandwidth tests (words)",
         "  --plot FILE.svg       write the sweep's chart to FILE.svg",
     };
