@@ -86,8 +86,8 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
         // cycle; the next allocation reads the lists afresh.
         for (;;) {
             if (flag == 0) return;
-            const CycleTally tally = measureCycle(env, kind.kernel, buffers.dest, buffers.src,
-                                                  bufferBytes, passBudget);
+            const CycleTally tally =
+                measureCycle(env, kind.kernel, buffers.dest, buffers.src, bufferBytes, passBudget);
 
             if (panel.testIndex() != testInUse) break;
             if (panel.sizeIndex() != sizeAtAlloc) break;
