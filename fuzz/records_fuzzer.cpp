@@ -10,6 +10,7 @@
 //   4 size index             8 system text
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -119,7 +120,10 @@ void checkCycle(const CycleTally& tally, int test, int size, int cycle) {
         else
             fields.back() += c;
     }
-    FUZZ_CHECK(fields.size() == 8);
+    // As many fields as the header names.
+    const std::string header = csvHeader();
+    FUZZ_CHECK(fields.size() ==
+               static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')) + 1);
     FUZZ_CHECK(fields[7] == gigabytes);
     FUZZ_CHECK(fields[5] ==
                (record["bytes_per_second"].is_null()
