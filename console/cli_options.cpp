@@ -1,15 +1,8 @@
 #include "console/cli_options.h"
 
-#include <cctype>
-
 #include "console/console_text.h"
 
 namespace {
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Whole numbers from 1 to MAX_CYCLES, digits only; 0 otherwise.
 int positiveCount(const std::string& text) {

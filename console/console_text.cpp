@@ -1,5 +1,7 @@
 #include "console/console_text.h"
 
+#include <cctype>
+
 #include "console/cli_options.h"
 #include "console/interrupt.h"
 
@@ -146,6 +148,11 @@ int earlierTestOfSameKernel(int testIndex) {
     for (int i = 0; i < testIndex && i < TEST_COUNT; ++i)
         if (TEST_KINDS[i].kernel == testKindAt(testIndex).kernel) return i;
     return -1;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string quotedArgument(const std::string& argument) {

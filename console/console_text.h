@@ -30,3 +30,6 @@ int earlierTestOfSameKernel(int testIndex);
 // backslash) written as an escape, so that no message sends a control
 // sequence back to the terminal: '\x1B[2J'.
 std::string quotedArgument(const std::string& argument);
+
+// ASCII letters in lower case, for names given in any case.
+std::string lowerCase(std::string text);

@@ -3,31 +3,31 @@
 #include "console/console_text.h"
 #include "engine/buffer_size.h"
 #include "engine/catalogue.h"
+#include "engine/kernel_family.h"
 
 namespace {
 
-const char* const KERNEL_NAMES[] = {"words",  "libc",          "sse2",   "sse2-prefetch",
-                                    "avx2",   "avx2-prefetch", "avx512", "avx512-prefetch",
-                                    "stream", "auto"};
-
+// A kernel of the engine's family (whether this machine has it is asked
+// later), or auto.
 bool knownKernel(const std::string& name) {
-    for (const char* known : KERNEL_NAMES)
-        if (name == known) return true;
+    if (name == "auto") return true;
+    for (const PassKernel& kernel : allKernels())
+        if (name == kernel.name) return true;
     return false;
 }
 
-// 1 to MAX_THREADS, digits only; 0 otherwise.
-int threadCount(const std::string& text) {
-    if (text.empty() || text.size() > 5) return 0;
+}  // namespace
+
+int threadCountFromText(const std::string& text) {
+    if (text == "all") return ALL_THREADS;
+    if (text.empty() || text.size() > 5) return -1;
     int value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return 0;
+        if (c < '0' || c > '9') return -1;
         value = value * 10 + (c - '0');
     }
-    return value <= MAX_THREADS ? value : 0;
+    return value >= 1 && value <= MAX_THREADS ? value : -1;
 }
-
-}  // namespace
 
 bool isMachineFlag(const std::string& flag) {
     return flag == "--threads" || flag == "--pin" || flag == "--kernel";
@@ -36,8 +36,8 @@ bool isMachineFlag(const std::string& flag) {
 bool readMachineFlag(const std::string& flag, const std::string& value, MachineChoice& choice,
                      std::string& error) {
     if (flag == "--threads") {
-        const int count = value == "all" ? ALL_THREADS : threadCount(value);
-        if (count == 0 && value != "all") {
+        const int count = threadCountFromText(value);
+        if (count < 0) {
             error = "--threads needs a whole number from 1 to " + std::to_string(MAX_THREADS) +
                     " or all, not " + quotedArgument(value);
             return false;

@@ -24,6 +24,10 @@ struct MachineChoice {
     }
 };
 
+// "all" is ALL_THREADS; a count from 1 to MAX_THREADS, digits only, is
+// itself; anything else is -1.
+int threadCountFromText(const std::string& text);
+
 // --threads, --pin and --kernel; all take a value.
 bool isMachineFlag(const std::string& flag);
 // False with `error` set when the value is not one the flag takes.

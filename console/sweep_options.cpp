@@ -1,8 +1,7 @@
 #include "console/sweep_options.h"
 
-#include <cctype>
-
 #include "console/console_text.h"
+#include "console/machine_options.h"
 #include "engine/buffer_size.h"
 
 namespace {
@@ -18,13 +17,6 @@ const TestName TEST_NAMES[] = {
     {"copy", "Copy Memory", SweepTest::Copy}, {"memcopy", "Copy Memory", SweepTest::Copy},
     {"read", "Read Memory", SweepTest::Read}, {"latency", "Latency", SweepTest::Latency},
 };
-
-constexpr int MAX_THREADS = 4096;
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::vector<std::string> commaList(const std::string& text) {
     std::vector<std::string> items(1);
@@ -46,17 +38,6 @@ bool testFromText(const std::string& text, SweepTest& test) {
         }
     }
     return false;
-}
-
-int threadCount(const std::string& text) {
-    if (lowerCase(text) == "all") return ALL_THREADS;
-    if (text.empty() || text.size() > 4) return -1;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value >= 1 && value <= MAX_THREADS ? value : -1;
 }
 
 std::string sizeError(const std::string& flag, const std::string& text) {
@@ -109,7 +90,7 @@ std::string applyFlag(const std::string& flag, const std::string& value, bool ha
     if (flag == "--threads") {
         options.threads.clear();
         for (const std::string& item : commaList(value)) {
-            const int count = threadCount(item);
+            const int count = threadCountFromText(lowerCase(item));
             if (count < 0)
                 return "--threads takes counts from 1 to " + std::to_string(MAX_THREADS) +
                        " or all, comma separated, not " + quotedArgument(item);
