@@ -27,7 +27,7 @@ const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates
 
 TeamTrial::TeamTrial(Team& team, PassOp testOp, std::size_t bufferBytes, std::uint64_t cacheBytes)
     : members(team), op(testOp) {
-    rule.cycleNs = TRIAL_CYCLE_NS;
+    rule.cycleNs = team.size() > 1 ? TEAM_TRIAL_CYCLE_NS : TRIAL_CYCLE_NS;
     const std::uint64_t enough = std::max<std::uint64_t>(TRIAL_MIN_BYTES, 2 * cacheBytes);
     rule.bytes = bufferBytes < enough ? bufferBytes : static_cast<std::size_t>(enough);
     rule.passBudget = passBudgetForBytes(rule.bytes);

@@ -29,11 +29,14 @@ const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates
 // The trial on a started team: one short cycle per measurement, the team's
 // figure as the rate. Main-memory sizes are tried on a part of each buffer
 // still well beyond the last cache (`cacheBytes`, 0 when unknown), so that
-// a trial at 1000 MB takes as long as one at 100 MB.
+// a trial at 1000 MB takes as long as one at 100 MB. A team's cycles are
+// longer: its figure ends with the last thread's pass, and in a short cycle
+// where one pass is a good part of the whole, that straggler decides.
 class TeamTrial : public KernelTrial {
 public:
     static constexpr std::size_t TRIAL_MIN_BYTES = std::size_t{64} << 20;
     static constexpr std::uint64_t TRIAL_CYCLE_NS = 50000000;
+    static constexpr std::uint64_t TEAM_TRIAL_CYCLE_NS = 150000000;
 
     TeamTrial(Team& team, PassOp op, std::size_t bufferBytes, std::uint64_t cacheBytes);
     double rate(const PassKernel& kernel) override;

@@ -140,4 +140,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrialLengths,
                              return trialName(p.param);
                          });
 
+// The clock only moves with passes, so the span from the first pass to the
+// end of the last is the trial's cycle, give or take the closing passes.
+TEST(KernelChoice, ATeamIsTriedInLongerCyclesThanOneThread) {
+    struct Row {
+        std::vector<int> cpus;
+        std::uint64_t cycleNs;
+    };
+    for (const Row& row : {Row{{-1}, TeamTrial::TRIAL_CYCLE_NS},
+                           Row{{-1, -1}, TeamTrial::TEAM_TRIAL_CYCLE_NS}}) {
+        SCOPED_TRACE(row.cpus.size());
+        FakeTeamMachine machine;
+        machine.passNs = 1000000;
+        std::atomic<bool> stop{false};
+        withinSeconds(30, [&] {
+            Team team(machine, stop);
+            ASSERT_EQ(team.start(TeamPlan{MIB, row.cpus}), TeamStart::Ready);
+            TeamTrial trial(team, PassOp::Fill, MIB, 0);
+            EXPECT_GT(trial.rate(allKernels().front()), 0.0);
+        });
+        const std::vector<FakeTeamMachine::Pass> passes = machine.takePasses();
+        ASSERT_FALSE(passes.empty());
+        std::uint64_t first = passes.front().at, last = first;
+        for (const auto& p : passes) {
+            first = std::min(first, p.at);
+            last = std::max(last, p.at);
+        }
+        const std::uint64_t span = last + machine.passNs - first;
+        EXPECT_GE(span, row.cycleNs);
+        EXPECT_LE(span, row.cycleNs + row.cpus.size() * machine.passNs);
+    }
+}
+
 }  // namespace
