@@ -15,6 +15,7 @@
 #include "bench/reference_harness.h"
 #include "engine/buffer_size.h"
 #include "engine/kernel_choice.h"
+#include "engine/platform/cache_info.h"
 #include "engine/team_placement.h"
 
 namespace {
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
         std::printf("no topology\n");
         return 1;
     }
+    const std::uint64_t cacheBytes = lastLevelCache(systemCaches()).bytes;
     const std::vector<int> one = placeTeam(topology, 1);
     std::printf(
         "GB/s = 10^9 bytes written per second, median of %d interleaved rounds; "
@@ -121,13 +123,12 @@ int main(int argc, char** argv) {
         opt.rounds, one[0]);
     for (int mib : opt.sizes)
         for (PassOp op : {PassOp::Fill, PassOp::Copy})
-            compare(opt, one, static_cast<std::size_t>(mib) * MIB, op, true, topology.l3Bytes);
+            compare(opt, one, static_cast<std::size_t>(mib) * MIB, op, true, cacheBytes);
     if (opt.teamMib > 0) {
         const std::vector<int> all = placeTeam(topology, allThreadsCount(topology));
         std::printf("all %zu threads, %d MiB each:\n", all.size(), opt.teamMib);
         for (PassOp op : {PassOp::Fill, PassOp::Copy})
-            compare(opt, all, static_cast<std::size_t>(opt.teamMib) * MIB, op, false,
-                    topology.l3Bytes);
+            compare(opt, all, static_cast<std::size_t>(opt.teamMib) * MIB, op, false, cacheBytes);
     }
     return 0;
 }

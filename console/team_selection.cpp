@@ -102,7 +102,8 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
             return {};
         }
         if (!kernel && !interruptRequested()) {
-            TeamTrial trial(team, op, static_cast<std::size_t>(selection.bytes), topology.l3Bytes);
+            TeamTrial trial(team, op, static_cast<std::size_t>(selection.bytes),
+                            lastLevelCache(context.facts.caches).bytes);
             kernel = chooseFastest(offeredKernels(featuresOf(context)), trial);
         }
         if (kernel) {

@@ -1,5 +1,7 @@
-// The processor's caches as the system reports them: what a front end needs
-// to tell a figure of the cache from one of main memory.
+// The processor's caches as the system reports them: what tells a figure of
+// the cache from one of main memory, and how far beyond the caches a kernel
+// trial must reach. One source file per system; the portable half, reading a
+// sysfs tree and choosing the last level, is cache_levels.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,8 @@
 // The logical CPUs this process may run on, as cores, hardware threads,
-// packages and memory nodes, the machine's cache sizes, and binding a
-// thread to one CPU. One source file per system.
+// packages and memory nodes, and binding a thread to one CPU. One source
+// file per system; the caches are cache_info.h's.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 struct LogicalCpu {
@@ -16,9 +15,6 @@ struct LogicalCpu {
 
 struct Topology {
     std::vector<LogicalCpu> cpus;  // only those the process may run on
-    std::uint64_t l1dBytes = 0;    // per cache, 0 when unknown
-    std::uint64_t l2Bytes = 0;
-    std::uint64_t l3Bytes = 0;
     int nodes = 1;
 };
 

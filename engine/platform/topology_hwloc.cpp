@@ -37,11 +37,6 @@ int logicalIndexOf(hwloc_topology_t topo, hwloc_obj_t pu, hwloc_obj_type_t type)
     return above ? static_cast<int>(above->logical_index) : 0;
 }
 
-std::uint64_t cacheBytes(hwloc_topology_t topo, hwloc_obj_type_t type) {
-    const hwloc_obj_t cache = hwloc_get_obj_by_type(topo, type, 0);
-    return cache && cache->attr ? cache->attr->cache.size : 0;
-}
-
 }  // namespace
 
 bool readTopology(Topology& topology) {
@@ -73,9 +68,6 @@ bool readTopology(Topology& topology) {
     }
     hwloc_bitmap_free(allowed);
     if (found.cpus.empty()) return false;
-    found.l1dBytes = cacheBytes(m.topo, HWLOC_OBJ_L1CACHE);
-    found.l2Bytes = cacheBytes(m.topo, HWLOC_OBJ_L2CACHE);
-    found.l3Bytes = cacheBytes(m.topo, HWLOC_OBJ_L3CACHE);
     const int nodes = hwloc_get_nbobjs_by_type(m.topo, HWLOC_OBJ_NUMANODE);
     found.nodes = nodes > 0 ? nodes : 1;
     topology = found;

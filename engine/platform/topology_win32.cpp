@@ -70,15 +70,6 @@ bool readTopology(Topology& topology) {
             if (inMask(info.NumaNode.GroupMask.Mask, cpu))
                 byId[cpu].node = static_cast<int>(info.NumaNode.NodeNumber);
     });
-    eachRecord(RelationCache, [&](const auto& info) {
-        const CACHE_RELATIONSHIP& cache = info.Cache;
-        if (cache.Type == CacheInstruction) return;
-        std::uint64_t* level = cache.Level == 1   ? &found.l1dBytes
-                               : cache.Level == 2 ? &found.l2Bytes
-                               : cache.Level == 3 ? &found.l3Bytes
-                                                  : nullptr;
-        if (level && *level == 0) *level = cache.CacheSize;
-    });
     for (int cpu = 0; cpu < MASK_BITS; ++cpu)
         if (seen[cpu] && inMask(processMask, cpu)) found.cpus.push_back(byId[cpu]);
     if (found.cpus.empty()) return false;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/interrupt.h"
+#include "engine/catalogue.h"
+#include "engine/kernel_choice.h"
 #include "engine/measurement_worker.h"
 #include "tests/console/tool_run_fixture.h"
 
@@ -91,6 +93,24 @@ TEST_F(TeamRun, AutoRunsTheFastestAndNamesIt) {
     ASSERT_GE(output.outLines.size(), 2u);
     EXPECT_EQ(json::parse(output.outLines[0])["kernel"], "avx2 (auto)");
     EXPECT_EQ(json::parse(output.outLines[1])["kernel"], "avx2 (auto)");
+}
+
+TEST_F(TeamRun, AutosTrialOnMainMemoryReachesTwiceBeyondTheLastLevelCache) {
+    const struct {
+        std::vector<CacheLevel> caches;
+        std::size_t trialBytes;
+    } cases[] = {
+        {{{2, CacheType::Unified, 1u << 20}, {3, CacheType::Unified, 48u << 20}}, 96u << 20},
+        {{}, TeamTrial::TRIAL_MIN_BYTES},  // unknown caches: the least trial
+    };
+    for (const auto& c : cases) {
+        facts.caches = c.caches;
+        ASSERT_EQ(run({"--kernel", "auto", "--size", "1000", "--cycles", "1"}), 0);
+        std::set<std::size_t> tried;
+        for (const FakeTeamMachine::Pass& pass : team.takePasses())
+            if (pass.bytes < bufferBytesFor(1000)) tried.insert(pass.bytes);
+        EXPECT_EQ(tried, std::set<std::size_t>{c.trialBytes}) << c.caches.size() << " caches";
+    }
 }
 
 TEST_F(TeamRun, AKernelTheMachineLacksIsABadArgument) {

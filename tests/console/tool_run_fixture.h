@@ -17,7 +17,6 @@
 inline Topology fourCpus() {
     Topology topology;
     for (int id = 0; id < 4; ++id) topology.cpus.push_back({id, id % 2, 0, 0, id / 2});
-    topology.l3Bytes = 32u << 20;
     return topology;
 }
 
