@@ -38,7 +38,9 @@ std::vector<double> measureSelection(const CliOptions& options, int testIndex, i
         return measureTeamSelection(options, selection, context, trouble, ready);
     }
     ready(catalogueSelection(testIndex, sizeIndex));
-    const std::string note = cacheNote(sizeIndex, context.facts.caches);
+    const SizeChoice& size = sizeChoiceAt(sizeIndex);
+    const std::string note =
+        cacheNote(1, bufferBytesFor(size.megabytes), size.text, context.facts.caches);
     if (!note.empty()) output.err(note);
 
     ConsolePanel panel(testIndex, sizeIndex, options.cycles, options.format, context.programName,

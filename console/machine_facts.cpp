@@ -61,11 +61,15 @@ std::string cacheSizeText(std::uint64_t bytes) {
     return std::string(text, end) + " MiB";
 }
 
-std::string cacheNote(int sizeIndex, const std::vector<CacheLevel>& caches) {
+std::string cacheNote(int threads, std::uint64_t bufferBytes, const std::string& sizeLabel,
+                      const std::vector<CacheLevel>& caches) {
     const CacheLevel last = lastLevelCache(caches);
-    const SizeChoice& size = sizeChoiceAt(sizeIndex);
-    if (last.bytes == 0 || 2ull * bufferBytesFor(size.megabytes) > last.bytes) return "";
-    return std::string("Note: both buffers (2 x ") + size.text + ") fit in the " +
-           cacheSizeText(last.bytes) + " level " + std::to_string(last.level) +
-           " cache: the figures measure the cache, not main memory.";
+    const std::uint64_t all = 2ull * static_cast<std::uint64_t>(threads) * bufferBytes;
+    if (last.bytes == 0 || threads < 1 || all > last.bytes) return "";
+    const std::string buffers = threads == 1 ? "both buffers (2 x " + sizeLabel + ")"
+                                             : "the buffers of the " + std::to_string(threads) +
+                                                   " threads (" + std::to_string(threads) +
+                                                   " x 2 x " + sizeLabel + ")";
+    return "Note: " + buffers + " fit in the " + cacheSizeText(last.bytes) + " level " +
+           std::to_string(last.level) + " cache: the figures measure the cache, not main memory.";
 }

@@ -4,6 +4,7 @@
 
 #include "console/checked_team_machine.h"
 #include "console/interrupt.h"
+#include "console/machine_facts.h"
 #include "console/records.h"
 #include "console/team_plan.h"
 #include "engine/address_fit.h"
@@ -110,6 +111,9 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
             selection.kernel =
                 std::string(kernel->name) + (options.machine.kernel == "auto" ? " (auto)" : "");
             announce();
+            const std::string note = cacheNote(selection.threads, selection.bytes,
+                                               selection.sizeLabel(), context.facts.caches);
+            if (!note.empty()) output.err(note);
         }
         TeamCycleRule rule;
         rule.passBudget = passBudgetForBytes(selection.bytes);
