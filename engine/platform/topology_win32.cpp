@@ -6,8 +6,17 @@
 
 namespace {
 
-// A 32-bit process sees the first processor group, at most 32 CPUs.
+// A process runs in one processor group, and a 32-bit one sees at most 32
+// of its CPUs: the affinity masks are that wide.
 constexpr int MASK_BITS = static_cast<int>(sizeof(KAFFINITY) * 8);
+
+// The group this process runs in: not always the first on a machine with
+// more than 64 logical CPUs.
+WORD processGroup() {
+    PROCESSOR_NUMBER number{};
+    GetCurrentProcessorNumberEx(&number);
+    return number.Group;
+}
 
 bool inMask(KAFFINITY mask, int cpu) { return ((mask >> cpu) & 1u) != 0; }
 
@@ -35,12 +44,13 @@ bool eachRecord(LOGICAL_PROCESSOR_RELATIONSHIP relation, Visit visit) {
 bool readTopology(Topology& topology) {
     DWORD_PTR processMask = 0, systemMask = 0;
     if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask)) return false;
+    const WORD group = processGroup();
     std::vector<LogicalCpu> byId(MASK_BITS);
     std::vector<bool> seen(MASK_BITS, false);
     int core = 0;
     const bool cores = eachRecord(RelationProcessorCore, [&](const auto& info) {
         const KAFFINITY mask =
-            info.Processor.GroupMask[0].Group == 0 ? info.Processor.GroupMask[0].Mask : 0;
+            info.Processor.GroupMask[0].Group == group ? info.Processor.GroupMask[0].Mask : 0;
         int thread = 0;
         for (int cpu = 0; cpu < MASK_BITS; ++cpu) {
             if (!inMask(mask, cpu)) continue;
@@ -57,7 +67,7 @@ bool readTopology(Topology& topology) {
     eachRecord(RelationProcessorPackage, [&](const auto& info) {
         for (WORD g = 0; g < info.Processor.GroupCount; ++g)
             for (int cpu = 0; cpu < MASK_BITS; ++cpu)
-                if (info.Processor.GroupMask[g].Group == 0 &&
+                if (info.Processor.GroupMask[g].Group == group &&
                     inMask(info.Processor.GroupMask[g].Mask, cpu))
                     byId[cpu].package = package;
         ++package;
@@ -65,7 +75,7 @@ bool readTopology(Topology& topology) {
     int nodes = 0;
     eachRecord(RelationNumaNode, [&](const auto& info) {
         ++nodes;
-        if (info.NumaNode.GroupMask.Group != 0) return;
+        if (info.NumaNode.GroupMask.Group != group) return;
         for (int cpu = 0; cpu < MASK_BITS; ++cpu)
             if (inMask(info.NumaNode.GroupMask.Mask, cpu))
                 byId[cpu].node = static_cast<int>(info.NumaNode.NodeNumber);
