@@ -163,4 +163,18 @@ TEST(CtrlCRun, CtrlBreakStopsLikeCtrlCWithCode149) {
                           CTRL_BREAK_EVENT, 149, zero, sizeRow(10));
 }
 
+// Gtest on Windows keeps each thread's state with a watcher thread it starts
+// the first time that thread records something, here the skip of the last
+// test just before the exit. Under Wine a process that exits while a thread
+// it has just created is still starting sometimes dies of SIGSEGV, after
+// every test has passed. Recording before the first test starts the watcher
+// seconds before the exit instead.
+class WatcherStartedEarly : public testing::Environment {
+public:
+    void SetUp() override { SCOPED_TRACE("the main thread's gtest state, taken early"); }
+};
+
+const testing::Environment* const watcherStartedEarly =
+    testing::AddGlobalTestEnvironment(new WatcherStartedEarly);
+
 }  // namespace
