@@ -147,8 +147,8 @@ TEST(KernelChoice, ATeamIsTriedInLongerCyclesThanOneThread) {
         std::vector<int> cpus;
         std::uint64_t cycleNs;
     };
-    for (const Row& row : {Row{{-1}, TeamTrial::TRIAL_CYCLE_NS},
-                           Row{{-1, -1}, TeamTrial::TEAM_TRIAL_CYCLE_NS}}) {
+    for (const Row& row :
+         {Row{{-1}, TeamTrial::TRIAL_CYCLE_NS}, Row{{-1, -1}, TeamTrial::TEAM_TRIAL_CYCLE_NS}}) {
         SCOPED_TRACE(row.cpus.size());
         FakeTeamMachine machine;
         machine.passNs = 1000000;
