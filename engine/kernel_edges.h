@@ -23,6 +23,24 @@ inline void copyBytes(unsigned char* d, const unsigned char* s, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
 }
 
+// Fills the bytes before `p` is aligned to `width`, then steps past them.
+inline void fillHead(unsigned char*& p, std::uint8_t value, std::size_t& bytes, std::size_t width) {
+    const std::size_t head = headBytes(p, width, bytes);
+    fillBytes(p, value, head);
+    p += head;
+    bytes -= head;
+}
+
+// Copies the bytes before `d` is aligned to `width`, then steps past them.
+inline void copyHead(unsigned char*& d, const unsigned char*& s, std::size_t& bytes,
+                     std::size_t width) {
+    const std::size_t head = headBytes(d, width, bytes);
+    copyBytes(d, s, head);
+    d += head;
+    s += head;
+    bytes -= head;
+}
+
 // Folds n bytes into a fold kept by address (lane = address mod 4).
 inline std::uint32_t foldBytes(const unsigned char* p, std::size_t n, std::uint32_t fold) {
     for (std::size_t i = 0; i < n; ++i) {

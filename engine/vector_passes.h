@@ -29,10 +29,7 @@ VECTOR_TARGET void fillWith(void* dest, std::uint8_t value, std::size_t bytes) {
     constexpr std::size_t WIDTH = Lanes::WIDTH;
     constexpr std::size_t STEP = PREFETCH && WIDTH <= LINE ? LINE : 4 * WIDTH;
     auto* p = static_cast<unsigned char*>(dest);
-    const std::size_t head = headBytes(p, WIDTH, bytes);
-    fillBytes(p, value, head);
-    p += head;
-    bytes -= head;
+    fillHead(p, value, bytes, WIDTH);
     const auto v = Lanes::splat(0x01010101u * value);
     for (; bytes >= STEP; bytes -= STEP, p += STEP) {
         if (PREFETCH && bytes > WRITE_AHEAD + STEP)
@@ -50,11 +47,7 @@ VECTOR_TARGET void copyWith(void* dest, const void* src, std::size_t bytes) {
     constexpr std::size_t WIDTH = Lanes::WIDTH, STEP = 4 * WIDTH;
     auto* d = static_cast<unsigned char*>(dest);
     const auto* s = static_cast<const unsigned char*>(src);
-    const std::size_t head = headBytes(d, WIDTH, bytes);
-    copyBytes(d, s, head);
-    d += head;
-    s += head;
-    bytes -= head;
+    copyHead(d, s, bytes, WIDTH);
     for (; bytes >= STEP; bytes -= STEP, d += STEP, s += STEP) {
         // The source a little ahead, the destination's lines further ahead:
         // together a fifth past the read prefetch alone beyond the caches.
@@ -104,10 +97,7 @@ template <class Lanes>
 VECTOR_TARGET void streamFillWith(void* dest, std::uint8_t value, std::size_t bytes) {
     constexpr std::size_t WIDTH = Lanes::WIDTH;
     auto* p = static_cast<unsigned char*>(dest);
-    const std::size_t head = headBytes(p, WIDTH, bytes);
-    fillBytes(p, value, head);
-    p += head;
-    bytes -= head;
+    fillHead(p, value, bytes, WIDTH);
     const auto v = Lanes::splat(0x01010101u * value);
     for (; bytes >= WIDTH; bytes -= WIDTH, p += WIDTH) Lanes::stream(p, v);
     fillBytes(p, value, bytes);
@@ -121,11 +111,7 @@ VECTOR_TARGET void streamCopyWith(void* dest, const void* src, std::size_t bytes
     constexpr std::size_t WIDTH = Lanes::WIDTH;
     auto* d = static_cast<unsigned char*>(dest);
     const auto* s = static_cast<const unsigned char*>(src);
-    const std::size_t head = headBytes(d, WIDTH, bytes);
-    copyBytes(d, s, head);
-    d += head;
-    s += head;
-    bytes -= head;
+    copyHead(d, s, bytes, WIDTH);
     for (; bytes >= WIDTH; bytes -= WIDTH, d += WIDTH, s += WIDTH)
         Lanes::stream(d, Lanes::loadu(s));
     copyBytes(d, s, bytes);

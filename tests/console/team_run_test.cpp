@@ -26,10 +26,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
 }
 
 void expectEverythingBack(FakeTeamMachine& team) {
-    const CountingEnvironment::Counts c = team.counting.counts();
-    EXPECT_EQ(c.liveBlocks, 0u);
-    EXPECT_EQ(c.releases, c.obtains);
-    EXPECT_EQ(c.strayReleases, 0);
+    expectEveryBlockBack(team);
     EXPECT_EQ(team.releasedByOthers(), 0) << "each thread gives back its own buffers";
 }
 

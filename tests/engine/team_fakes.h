@@ -128,3 +128,11 @@ inline void withinSeconds(int seconds, const std::function<void()>& body) {
     }
     done.get();
 }
+
+// Every block that was obtained went back, each once.
+inline void expectEveryBlockBack(FakeTeamMachine& machine) {
+    const CountingEnvironment::Counts c = machine.counting.counts();
+    EXPECT_EQ(c.liveBlocks, 0u);
+    EXPECT_EQ(c.releases, c.obtains);
+    EXPECT_EQ(c.strayReleases, 0);
+}

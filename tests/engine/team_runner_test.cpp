@@ -30,10 +30,7 @@ struct TeamRig {
 
     void expectEverythingBack() {
         team.finish();
-        const CountingEnvironment::Counts c = machine.counting.counts();
-        EXPECT_EQ(c.liveBlocks, 0u);
-        EXPECT_EQ(c.releases, c.obtains);
-        EXPECT_EQ(c.strayReleases, 0);
+        expectEveryBlockBack(machine);
         EXPECT_EQ(machine.releasedByOthers(), 0) << "a block went back through another thread";
     }
 };

@@ -20,13 +20,6 @@ TeamCycleRule secondCycles() {
     return rule;
 }
 
-void expectEverythingBack(FakeTeamMachine& machine) {
-    const CountingEnvironment::Counts c = machine.counting.counts();
-    EXPECT_EQ(c.liveBlocks, 0u);
-    EXPECT_EQ(c.releases, c.obtains);
-    EXPECT_EQ(c.strayReleases, 0);
-}
-
 TEST(TeamStop, ATokenSetMidCycleEndsItAtEachThreadsNextReading) {
     FakeTeamMachine machine;
     machine.passNs = 1 * MS;
@@ -57,7 +50,7 @@ TEST(TeamStop, ATokenSetMidCycleEndsItAtEachThreadsNextReading) {
     // Each of the three threads finishes at most the pass it was in.
     EXPECT_LE(passesAfterStop.load(), 3);
     EXPECT_LT(machine.now.load(), 5000 + 400 * MS);
-    expectEverythingBack(machine);
+    expectEveryBlockBack(machine);
 }
 
 struct RefusalCase {
@@ -87,7 +80,7 @@ TEST_P(OneRefusal, ReleasesEveryBufferOfEveryThread) {
     });
     EXPECT_EQ(machine.counting.counts().refusals, 1);
     EXPECT_TRUE(machine.takePasses().empty());
-    expectEverythingBack(machine);
+    expectEveryBlockBack(machine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OneRefusal,
@@ -109,7 +102,7 @@ TEST(TeamStop, ACpuThatCannotBeHadEndsTheStartAndReleasesAll) {
         EXPECT_EQ(team.start(TeamPlan{BYTES, {0, 1}}), TeamStart::Ready);
         EXPECT_EQ(team.size(), 2);
     });
-    expectEverythingBack(machine);
+    expectEveryBlockBack(machine);
 }
 
 TEST(TeamStop, AStopBeforeTheFirstCycleRunsNoPass) {
@@ -123,7 +116,7 @@ TEST(TeamStop, AStopBeforeTheFirstCycleRunsNoPass) {
         EXPECT_FALSE(team.runCycle(wordsKernel(), PassOp::Fill, secondCycles(), cycle));
     });
     EXPECT_TRUE(machine.takePasses().empty());
-    expectEverythingBack(machine);
+    expectEveryBlockBack(machine);
 }
 
 struct TotalCase {
