@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console_output.h"
-#include "console/console_run.h"
-#include "console/interrupt.h"
+#include "console/sys/console_output.h"
+#include "console/run/console_run.h"
+#include "console/sys/interrupt.h"
 
 #ifndef QUILLORY_PROGRAM
 #define QUILLORY_PROGRAM "quillory"

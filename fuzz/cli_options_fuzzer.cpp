@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cli_options.h"
+#include "console/cli/cli_options.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console_text.h"
-#include "console/cycle_report.h"
-#include "console/records.h"
+#include "console/cli/console_text.h"
+#include "console/report/cycle_report.h"
+#include "console/report/records.h"
 #include "engine/catalogue.h"
 #include "engine/grouped_number.h"
 #include "engine/result_line.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/machine_facts.h"
+#include "console/sys/machine_facts.h"
 #include "engine/platform/cache_info.h"
 
 // Found by argument lookup, so beside the type's own namespace.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "console/svg_chart.h"
+#include "console/report/svg_chart.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/checked_team_machine.h"
+#include "console/run/checked_team_machine.h"
 #include "engine/team_runner.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cli_options.h"
+#include "console/cli/cli_options.h"
 #include "tests/common/catalogue_rows.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console_output.h"
-#include "console/machine_facts.h"
+#include "console/sys/console_output.h"
+#include "console/sys/machine_facts.h"
 #include "engine/cycle_tally.h"
 #include "engine/worker_environment.h"
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/console_run.h"
-#include "console/console_text.h"
-#include "console/interrupt.h"
+#include "console/run/console_run.h"
+#include "console/cli/console_text.h"
+#include "console/sys/interrupt.h"
 #include "engine/catalogue.h"
 #include "engine/measurement_worker.h"
 #include "tests/common/result_line.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console_text.h"
-#include "console/records.h"
-#include "console/interrupt.h"
+#include "console/cli/console_text.h"
+#include "console/report/records.h"
+#include "console/sys/interrupt.h"
 #include "engine/catalogue.h"
 #include "engine/measurement_worker.h"
 #include "tests/console/tool_run_fixture.h"

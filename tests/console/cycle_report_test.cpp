@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cycle_report.h"
+#include "console/report/cycle_report.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "console/interrupt.h"
+#include "console/sys/interrupt.h"
 #include "engine/measurement_worker.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/interrupt.h"
+#include "console/sys/interrupt.h"
 #include "tests/common/result_line.h"
 #include "tests/console/tool_run_fixture.h"
 

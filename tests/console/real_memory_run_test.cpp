@@ -7,7 +7,7 @@
 
 #include "tests/common/counting_environment.h"
 #include "engine/catalogue.h"
-#include "console/interrupt.h"
+#include "console/sys/interrupt.h"
 #include "engine/measurement_worker.h"
 #include "tests/console/tool_run_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console_text.h"
-#include "console/records.h"
+#include "console/cli/console_text.h"
+#include "console/report/records.h"
 #include "engine/catalogue.h"
 #include "engine/grouped_number.h"
 #include "engine/result_line.h"

@@ -3,7 +3,7 @@
 #include <regex>
 #include <string>
 
-#include "console/svg_chart.h"
+#include "console/report/svg_chart.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/interrupt.h"
-#include "console/sweep_probe.h"
+#include "console/sys/interrupt.h"
+#include "console/sweep/sweep_probe.h"
 
 class FakeProbe : public SweepProbe {
 public:

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/sweep_latency.h"
+#include "console/sweep/sweep_latency.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sweep_options.h"
+#include "console/cli/sweep_options.h"
 
 namespace {
 

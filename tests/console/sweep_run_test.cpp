@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/interrupt.h"
-#include "console/sweep_chart.h"
-#include "console/sweep_run.h"
-#include "console/sweep_sizes.h"
+#include "console/sys/interrupt.h"
+#include "console/report/sweep_chart.h"
+#include "console/sweep/sweep_run.h"
+#include "console/sweep/sweep_sizes.h"
 #include "tests/console/console_fakes.h"
 #include "tests/console/sweep_fakes.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/sweep_sizes.h"
+#include "console/sweep/sweep_sizes.h"
 
 namespace {
 

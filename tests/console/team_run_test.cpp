@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/interrupt.h"
+#include "console/sys/interrupt.h"
 #include "engine/catalogue.h"
 #include "engine/kernel_choice.h"
 #include "engine/measurement_worker.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console_run.h"
-#include "console/interrupt.h"
+#include "console/run/console_run.h"
+#include "console/sys/interrupt.h"
 #include "engine/measurement_worker.h"
 #include "tests/console/console_fakes.h"
 #include "tests/engine/team_fakes.h"

@@ -1,0 +1,178 @@
+#include "console/cli/console_text.h"
+
+#include <cctype>
+
+#include "console/cli/cli_options.h"
+#include "console/sys/interrupt.h"
+
+#ifndef QUILLORY_VERSION
+#define QUILLORY_VERSION "0"
+#endif
+
+namespace {
+
+std::string joinedAsChoices(const std::vector<std::string>& items,
+                            const std::string& lastJoin = " or ") {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? lastJoin : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.resize(width, ' ');
+    return text;
+}
+
+}  // namespace
+
+std::string testNameChoices(const std::string& lastJoin) {
+    std::vector<std::string> names;
+    for (const TestKind& kind : TEST_KINDS) names.push_back(kind.name);
+    return joinedAsChoices(names, lastJoin);
+}
+
+std::string sizeChoices() {
+    std::vector<std::string> sizes;
+    for (const SizeChoice& size : SIZE_CHOICES) sizes.push_back(std::to_string(size.megabytes));
+    return joinedAsChoices(sizes);
+}
+
+std::string testIndexRange() { return "0-" + std::to_string(TEST_COUNT - 1); }
+
+std::vector<std::string> usageLines(const std::string& programName) {
+    const std::string defaultTest = TEST_KINDS[DEFAULT_TEST_INDEX].name;
+    const std::string defaultSize = std::to_string(SIZE_CHOICES[DEFAULT_SIZE_INDEX].megabytes);
+    const std::string code = std::to_string(EXIT_SIGNAL_BASE);
+    return {
+        "Usage: " + programName + " [options]",
+        "Measures how fast memory is filled, zeroed or copied: one line per cycle",
+        "of about a second, until Ctrl+C or the given number of cycles, then a",
+        "summary of the lowest, median and highest GB / sec.",
+        "",
+        "  --test NAME    " + testNameChoices() + "; also a list text such as",
+        "                 \"" + std::string(TEST_KINDS[1].text) + "\" (any case) or an index " +
+            testIndexRange() + " (default: " + defaultTest + ");",
+        "                 or read, the terminal's own: every word read and counted",
+        "  --size SIZE    buffer size in megabytes (the dialog's: " + sizeChoices() + ";",
+        "                 default " + defaultSize + "), or with K, M or G (binary): 64K, 32M,",
+        "                 1.5G; any whole number of 4 KiB pages",
+        "  --threads N    N threads (default 1), or all: one per CPU this process may",
+        "                 use, each with its own buffers; the figure is their sum",
+        "  --pin WHERE    cores (default with more than one thread) or none",
+        "  --kernel NAME  words (default: the dialog's), libc, sse2, avx2, avx512,",
+        "                 their -prefetch forms, stream (non-temporal) or auto",
+        "                 (the fastest here, by a short trial); --list shows them",
+        "  --cycles N     stop after N cycles, N from 1 to " + std::to_string(MAX_CYCLES),
+        "  --all          every test on every size, N cycles each (default " +
+            std::to_string(ALL_DEFAULT_CYCLES) + "),",
+        "                 then a table of median GB / sec.; a test that runs the",
+        "                 same kernel as an earlier one is measured once",
+        "  --format KIND  text (default), json (one object a line) or csv;",
+        "                 json and csv write summaries to standard error",
+        "  --list         list the tests, sizes and the kernels of this machine",
+        "  -h, --help     show this text, whatever else the line says",
+        "  -V, --version  show the version",
+        "  --             end of the options",
+        "",
+        "GB / sec. is 1,048,576,000 bytes (1000 x 2^20) a second, and a Mega Byte",
+        "is 2^20 bytes. A copy counts the bytes written to the destination once;",
+        "tools that count the bytes read as well show twice the figure.",
+        "When both buffers fit in the last-level cache (with threads: all their",
+        "buffers together), a note on standard error says so: the figures then",
+        "measure the cache, not main memory.",
+        "After the last cycle of each selection the destination is checked for",
+        "what the kernel must have written.",
+        "",
+        "Exit status: 0 done, " + std::to_string(EXIT_USAGE) + " bad arguments, " +
+            std::to_string(EXIT_NO_MEMORY) + " buffers could not be obtained,",
+        std::to_string(EXIT_WRITE_FAILED) + " a line could not be written, " +
+            std::to_string(EXIT_CHECK_FAILED) + " the destination check failed,",
+        code + "+N stopped by signal N: " + std::to_string(EXIT_INTERRUPTED) + " Ctrl+C, " +
+            std::to_string(EXIT_SIGNAL_BASE + SIGNAL_TERM) + " SIGTERM,",
+        std::to_string(EXIT_SIGNAL_BASE + SIGNAL_HUP) + " SIGHUP or a closed console, " +
+            std::to_string(EXIT_SIGNAL_BASE + SIGNAL_BREAK) + " Ctrl+Break on Windows.",
+        "Of several, the first in the order " + std::to_string(EXIT_WRITE_FAILED) + ", " +
+            std::to_string(EXIT_CHECK_FAILED) + ", " + code + "+N, " +
+            std::to_string(EXIT_NO_MEMORY) + ".",
+    };
+}
+
+std::string tryHelpLine(const std::string& programName) {
+    return "Try '" + programName + " --help'.";
+}
+
+std::vector<std::string> listLines() {
+    std::vector<std::string> lines{"Tests (--test):"};
+    for (int i = 0; i < TEST_COUNT; ++i) {
+        const int same = earlierTestOfSameKernel(i);
+        std::string line = "  " + std::to_string(i) + "  " + padded(TEST_KINDS[i].name, 9) +
+                           padded(TEST_KINDS[i].text, 13) + kernelInstruction(TEST_KINDS[i].kernel);
+        if (i == DEFAULT_TEST_INDEX) line += "  (default)";
+        if (same >= 0) line += std::string("  (the same kernel as ") + TEST_KINDS[same].text + ")";
+        lines.push_back(line);
+    }
+    lines.push_back("Sizes (--size):");
+    for (int i = 0; i < SIZE_COUNT; ++i) {
+        lines.push_back("  " + padded(std::to_string(SIZE_CHOICES[i].megabytes), 6) +
+                        SIZE_CHOICES[i].text + (i == DEFAULT_SIZE_INDEX ? "  (default)" : ""));
+    }
+    return lines;
+}
+
+std::string versionLine(const std::string& programName) {
+    return programName + " " + programVersion();
+}
+
+const char* programVersion() { return QUILLORY_VERSION; }
+
+const char* kernelInstruction(Kernel kernel) {
+    // As engine/kernels.cpp builds them: string instructions on x86, the C
+    // library elsewhere.
+    switch (kernel) {
+#if defined(__i386__) || defined(__x86_64__)
+    case Kernel::Fill:
+    case Kernel::Zero: return "rep stosl";
+    case Kernel::Copy: return "rep movsl";
+#else
+    case Kernel::Fill:
+    case Kernel::Zero: return "memset";
+    case Kernel::Copy: return "memcpy";
+#endif
+    }
+    return "";
+}
+
+int earlierTestOfSameKernel(int testIndex) {
+    for (int i = 0; i < testIndex && i < TEST_COUNT; ++i)
+        if (TEST_KINDS[i].kernel == testKindAt(testIndex).kernel) return i;
+    return -1;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string quotedArgument(const std::string& argument) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string quoted = "'";
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\')
+            quoted += "\\\\";
+        else if (byte >= 0x20 && byte < 0x7F)
+            quoted += c;
+        else if (c == '\t')
+            quoted += "\\t";
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\r')
+            quoted += "\\r";
+        else
+            quoted += std::string("\\x") + HEX[byte >> 4] + HEX[byte & 15];
+    }
+    return quoted + "'";
+}

@@ -1,0 +1,45 @@
+// The figures as records for programs: json objects one a line (a run record
+// first, then per selection its cycles and its summary) and csv rows. Plain
+// digits whatever the locale; every unit is named in the field's name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/cli/cli_options.h"
+#include "console/report/cycle_report.h"
+#include "console/sys/machine_facts.h"
+#include "console/run/selection.h"
+#include "engine/cycle_tally.h"
+
+std::string jsonRunRecord(const std::string& programName, const std::string& kernel,
+                          const MachineFacts& facts, int threads = 1);
+// `team`: each thread's figure; empty for the dialog's measurement, whose one
+// thread's figure is the whole.
+std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTally& tally,
+                            const TeamFigures& team = {});
+// `threadMedians`: each thread's median GB / sec.; with two or more, the
+// slowest and the fastest are part of the record.
+std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stats,
+                              const std::vector<double>& threadMedians = {});
+std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally);
+
+// The same for a selection of the catalogue.
+std::string jsonCycleRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);
+std::string jsonSummaryRecord(int testIndex, int sizeIndex, const CycleStats& stats);
+std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);
+
+std::string csvHeader();
+
+// A cycle in the format asked for; the text line is the dialog's result line,
+// then what differs from the dialog.
+std::string cycleRecord(OutputFormat format, const Selection& selection, int cycle,
+                        const CycleTally& tally, const TeamFigures& team = {});
+
+// The GB / sec. figure of the dialog's result line for the tally, "10.00";
+// empty when the line shows no number there.
+std::string dialogGigabytes(const CycleTally& tally);
+
+// Text as a json string: quoted, with quotes, backslashes, control bytes and
+// bytes beyond ASCII escaped, so that any text gives valid json.
+std::string jsonString(const std::string& text);

@@ -1,0 +1,359 @@
+#include "console/report/svg_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The plot's frame inside the picture.
+constexpr double LEFT = 78, RIGHT = CHART_WIDTH - 78, TOP = 84, BOTTOM = CHART_HEIGHT - 96;
+constexpr double CHAR_WIDTH = 6.6;  // of 11-pixel sans-serif text, generously
+constexpr double LEGEND_ROW = 20;
+
+// Colours of distinct lightness, each with its own dash and marker, so the
+// lines stay apart when printed in grey.
+const char* const COLOURS[] = {"#08306b", "#e6550d", "#31a354", "#756bb1", "#a50f15", "#969696"};
+const char* const DASHES[] = {"", "9 4", "3 3", "12 4 3 4", "6 2", "1 3"};
+constexpr int STYLES = 6;
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string textAt(double x, double y, const std::string& text, const std::string& attributes) {
+    return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" " + attributes + ">" +
+           escaped(text) + "</text>\n";
+}
+
+std::string lineAt(double x1, double y1, double x2, double y2, const std::string& attributes) {
+    return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
+           "\" y2=\"" + number(y2) + "\" " + attributes + "/>\n";
+}
+
+std::string marker(int style, double x, double y, const char* colour) {
+    const std::string fill = std::string("fill=\"") + colour + "\"";
+    const double r = 3.5;
+    switch (style % 4) {
+    case 0:
+        return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(r) +
+               "\" " + fill + "/>";
+    case 1:
+        return "<rect x=\"" + number(x - r) + "\" y=\"" + number(y - r) + "\" width=\"" +
+               number(2 * r) + "\" height=\"" + number(2 * r) + "\" " + fill + "/>";
+    case 2:
+        return "<path d=\"M" + number(x) + " " + number(y - r - 1) + "L" + number(x + r + 1) + " " +
+               number(y + r) + "L" + number(x - r - 1) + " " + number(y + r) + "Z\" " + fill + "/>";
+    default:
+        return "<path d=\"M" + number(x) + " " + number(y - r - 1) + "L" + number(x + r + 1) + " " +
+               number(y) + "L" + number(x) + " " + number(y + r + 1) + "L" + number(x - r - 1) +
+               " " + number(y) + "Z\" fill=\"white\" stroke=\"" + colour +
+               "\" stroke-width=\"1.5\"/>";
+    }
+}
+
+// 1, 2 or 5 times a power of ten, at least `value`.
+double niceCeiling(double value) {
+    if (value <= 0) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (double step : {1.0, 2.0, 5.0, 10.0})
+        if (step * power >= value * 0.999999) return step * power;
+    return 10 * power;
+}
+
+// The power of ten at or below `value`, where a logarithmic axis's ticks start.
+double decadeOf(double value) { return std::pow(10.0, std::floor(std::log10(value))); }
+
+double niceFloor(double value) {
+    if (value <= 0) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (double step : {5.0, 2.0, 1.0})
+        if (step * power <= value * 1.000001) return step * power;
+    return power;
+}
+
+struct Scales {
+    double log2Min = 12, log2Max = 30;  // 4 KiB to 1 GiB
+    double gbMin = 1, gbMax = 10;       // logarithmic: a team's figures and one core's both show
+    double nsMin = 1, nsMax = 100;
+    bool latency = false;
+
+    double x(double bytes) const {
+        return LEFT + (std::log2(bytes) - log2Min) / (log2Max - log2Min) * (RIGHT - LEFT);
+    }
+    double yBandwidth(double gb) const {
+        const double at = (std::log10(std::max(gb, gbMin)) - std::log10(gbMin)) /
+                          (std::log10(gbMax) - std::log10(gbMin));
+        return BOTTOM - at * (BOTTOM - TOP);
+    }
+    double yLatency(double ns) const {
+        const double at = (std::log10(std::max(ns, nsMin)) - std::log10(nsMin)) /
+                          (std::log10(nsMax) - std::log10(nsMin));
+        return BOTTOM - at * (BOTTOM - TOP);
+    }
+    double y(ChartAxis axis, double value) const {
+        return axis == ChartAxis::Bandwidth ? yBandwidth(value) : yLatency(value);
+    }
+};
+
+Scales scalesFor(const Chart& chart) {
+    Scales s;
+    double smallest = 0, largest = 0, gbLow = 0, gb = 0, nsLow = 0, nsHigh = 0;
+    for (const ChartSeries& series : chart.series) {
+        for (const ChartPoint& p : series.points) {
+            if (p.bytes == 0) continue;
+            const double b = static_cast<double>(p.bytes);
+            smallest = smallest == 0 ? b : std::min(smallest, b);
+            largest = std::max(largest, b);
+            if (series.axis == ChartAxis::Bandwidth) {
+                if (p.value > 0) gbLow = gbLow == 0 ? p.value : std::min(gbLow, p.value);
+                gb = std::max(gb, p.value);
+            } else if (p.value > 0) {
+                s.latency = true;
+                nsLow = nsLow == 0 ? p.value : std::min(nsLow, p.value);
+                nsHigh = std::max(nsHigh, p.value);
+            }
+        }
+    }
+    if (largest > 0) {
+        s.log2Min = std::floor(std::log2(smallest));
+        s.log2Max = std::max(std::ceil(std::log2(largest)), s.log2Min + 1);
+    }
+    s.gbMin = niceFloor(gbLow > 0 ? gbLow * 0.95 : 1);
+    s.gbMax = std::max(niceCeiling(gb * 1.05), s.gbMin * 10);
+    if (s.latency) {
+        s.nsMin = niceFloor(nsLow);
+        s.nsMax = std::max(niceCeiling(nsHigh * 1.05), s.nsMin * 10);
+    }
+    return s;
+}
+
+std::string axes(const Scales& s, bool bandwidth) {
+    std::string out = "<g class=\"axes\" font-size=\"11\" fill=\"#333\">\n";
+    // Size ticks at every doubling, labelled as often as the labels fit.
+    const int doublings = static_cast<int>(s.log2Max - s.log2Min);
+    const double pitch = (RIGHT - LEFT) / doublings;
+    int every = 1;
+    while (every * pitch < CHAR_WIDTH * 8) every *= 2;
+    for (int i = 0; i <= doublings; ++i) {
+        const double x = LEFT + i * pitch;
+        const bool labelled = i % every == 0;
+        out += lineAt(x, TOP, x, BOTTOM, labelled ? "stroke=\"#e4e4e4\"" : "stroke=\"#f3f3f3\"");
+        out += lineAt(x, BOTTOM, x, BOTTOM + (labelled ? 5 : 3), "stroke=\"#333\"");
+        if (labelled)
+            out += textAt(x, BOTTOM + 18,
+                          binarySize(static_cast<std::uint64_t>(
+                              std::ldexp(1.0, static_cast<int>(s.log2Min) + i))),
+                          "text-anchor=\"middle\"");
+    }
+    out += textAt((LEFT + RIGHT) / 2, BOTTOM + 38, "Buffer size (binary units)",
+                  "text-anchor=\"middle\" font-size=\"12\"");
+    if (bandwidth) {
+        for (double decade = decadeOf(s.gbMin); decade <= s.gbMax * 1.000001; decade *= 10) {
+            for (double step : {1.0, 2.0, 5.0}) {
+                const double gb = decade * step;
+                if (gb < s.gbMin * 0.999999 || gb > s.gbMax * 1.000001) continue;
+                const double y = s.yBandwidth(gb);
+                out += lineAt(LEFT, y, RIGHT, y,
+                              step == 1.0 ? "stroke=\"#dcdcdc\"" : "stroke=\"#efefef\"");
+                char text[32];
+                std::snprintf(text, sizeof text, "%g", gb);
+                out += textAt(LEFT - 8, y + 4, text, "text-anchor=\"end\"");
+            }
+        }
+        out += "<text transform=\"translate(22 " + number((TOP + BOTTOM) / 2) +
+               ") rotate(-90)\" text-anchor=\"middle\" font-size=\"12\">GB / sec., logarithmic "
+               "(1 GB = 1,048,576,000 bytes)</text>\n";
+    }
+    if (s.latency) {
+        for (double decade = decadeOf(s.nsMin); decade <= s.nsMax * 1.000001; decade *= 10) {
+            for (double step : {1.0, 2.0, 5.0}) {
+                const double ns = decade * step;
+                if (ns < s.nsMin * 0.999999 || ns > s.nsMax * 1.000001) continue;
+                const double y = s.yLatency(ns);
+                out += lineAt(RIGHT, y, RIGHT + 5, y, "stroke=\"#333\"");
+                char text[32];
+                std::snprintf(text, sizeof text, "%g", ns);
+                out += textAt(RIGHT + 8, y + 4, text, "text-anchor=\"start\"");
+            }
+        }
+        out += "<text transform=\"translate(" + number(CHART_WIDTH - 20) + " " +
+               number((TOP + BOTTOM) / 2) +
+               ") rotate(90)\" text-anchor=\"middle\" font-size=\"12\">Latency, ns per load "
+               "(logarithmic)</text>\n";
+    }
+    out += "<rect x=\"" + number(LEFT) + "\" y=\"" + number(TOP) + "\" width=\"" +
+           number(RIGHT - LEFT) + "\" height=\"" + number(BOTTOM - TOP) +
+           "\" fill=\"none\" stroke=\"#333\"/>\n</g>\n";
+    return out;
+}
+
+// Every other stretch between cache lines lightly shaded, main memory
+// beyond the last one named, so that where each level ends shows at a glance.
+std::string levelBands(const Chart& chart, const Scales& s) {
+    std::vector<double> edges;
+    bool lastLevelShown = false;  // beyond it lies main memory
+    std::uint64_t largest = 0;
+    for (const ChartCache& cache : chart.caches) {
+        if (cache.bytes == 0) continue;
+        const double x = s.x(static_cast<double>(cache.bytes));
+        const bool shown = x > LEFT && x < RIGHT;
+        if (shown) edges.push_back(x);
+        if (cache.bytes > largest) lastLevelShown = shown;
+        largest = std::max(largest, cache.bytes);
+    }
+    if (edges.empty()) return "";
+    std::sort(edges.begin(), edges.end());
+    const double memoryFrom = edges.back();
+    edges.insert(edges.begin(), LEFT);
+    edges.push_back(RIGHT);
+    std::string out = "<g class=\"bands\">\n";
+    // Shaded from the end: main memory is always one of the shaded stretches.
+    for (std::size_t end = edges.size() - 1; end >= 1; end = end >= 2 ? end - 2 : 0) {
+        const double from = edges[end - 1], width = edges[end] - from;
+        out += "<rect x=\"" + number(from) + "\" y=\"" + number(TOP) + "\" width=\"" +
+               number(width) + "\" height=\"" + number(BOTTOM - TOP) + "\" fill=\"#f2f2f2\"/>\n";
+    }
+    const std::string label = "main memory";
+    if (lastLevelShown && RIGHT - memoryFrom > static_cast<double>(label.size()) * CHAR_WIDTH + 12)
+        out += textAt((memoryFrom + RIGHT) / 2, BOTTOM - 10, label,
+                      "text-anchor=\"middle\" font-size=\"12\" fill=\"#555\"");
+    return out + "</g>\n";
+}
+
+// Cache lines with their labels above the plot, staggered into rows where
+// two labels would touch.
+std::string cacheMarkers(const Chart& chart, const Scales& s) {
+    std::string out = "<g class=\"caches\" font-size=\"11\" fill=\"#555\">\n";
+    std::vector<double> rowEnds;
+    for (const ChartCache& cache : chart.caches) {
+        if (cache.bytes == 0) continue;
+        const double x = s.x(static_cast<double>(cache.bytes));
+        if (x < LEFT || x > RIGHT) continue;
+        const double width = static_cast<double>(cache.label.size()) * CHAR_WIDTH;
+        const double start = std::min(x - width / 2, RIGHT - width);
+        std::size_t row = 0;
+        while (row < rowEnds.size() && rowEnds[row] + 8 > start) ++row;
+        if (row == rowEnds.size()) rowEnds.push_back(0);
+        rowEnds[row] = start + width;
+        const double y = TOP - 8 - static_cast<double>(row) * 14;
+        out += "<g class=\"cache\" data-bytes=\"" + std::to_string(cache.bytes) + "\">" +
+               lineAt(x, y + 3, x, BOTTOM, "stroke=\"#777\" stroke-dasharray=\"5 4\"") +
+               textAt(start + width / 2, y, cache.label, "text-anchor=\"middle\"") + "</g>\n";
+    }
+    return out + "</g>\n";
+}
+
+std::string seriesLines(const Chart& chart, const Scales& s) {
+    std::string out;
+    for (std::size_t i = 0; i < chart.series.size(); ++i) {
+        const ChartSeries& series = chart.series[i];
+        const int style = static_cast<int>(i % STYLES);
+        const char* colour = COLOURS[style];
+        out += "<g class=\"series\" data-label=\"" + escaped(series.label) +
+               "\">\n<polyline points=\"";
+        std::string markers;
+        for (const ChartPoint& p : series.points) {
+            if (p.bytes == 0 || (series.axis == ChartAxis::Latency && p.value <= 0)) continue;
+            const double x = s.x(static_cast<double>(p.bytes));
+            const double y = s.y(series.axis, p.value);
+            out += number(x) + "," + number(y) + " ";
+            markers += marker(static_cast<int>(i), x, y, colour) + "\n";
+        }
+        out += "\" fill=\"none\" stroke=\"";
+        out += colour;
+        out += "\" stroke-width=\"2\" stroke-linejoin=\"round\"";
+        if (*DASHES[style]) out += std::string(" stroke-dasharray=\"") + DASHES[style] + "\"";
+        out += "/>\n" + markers + "</g>\n";
+    }
+    return out;
+}
+
+// Below the axis title, as many entries a row as fit; returns the rows used.
+std::string legend(const Chart& chart, int& rows) {
+    std::string out = "<g class=\"legend\" font-size=\"12\" fill=\"#222\">\n";
+    double x = LEFT;
+    double y = BOTTOM + 64;
+    rows = chart.series.empty() ? 0 : 1;
+    for (std::size_t i = 0; i < chart.series.size(); ++i) {
+        const ChartSeries& series = chart.series[i];
+        const std::string label =
+            series.axis == ChartAxis::Latency ? series.label + " (right axis)" : series.label;
+        const double width = 44 + static_cast<double>(label.size()) * 7.0 + 24;
+        if (x + width > RIGHT && x > LEFT) {
+            x = LEFT;
+            y += LEGEND_ROW;
+            ++rows;
+        }
+        const int style = static_cast<int>(i % STYLES);
+        std::string attributes =
+            std::string("stroke=\"") + COLOURS[style] + "\" stroke-width=\"2\"";
+        if (*DASHES[style])
+            attributes += std::string(" stroke-dasharray=\"") + DASHES[style] + "\"";
+        out += lineAt(x, y - 4, x + 36, y - 4, attributes);
+        out += marker(static_cast<int>(i), x + 18, y - 4, COLOURS[style]) + "\n";
+        out += textAt(x + 44, y, label, "");
+        x += width;
+    }
+    return out + "</g>\n";
+}
+
+}  // namespace
+
+std::string binarySize(std::uint64_t bytes) {
+    static const char* const UNITS[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    if (std::fabs(value - std::round(value)) < 0.05)
+        std::snprintf(text, sizeof text, "%.0f %s", value, UNITS[unit]);
+    else
+        std::snprintf(text, sizeof text, "%.1f %s", value, UNITS[unit]);
+    return text;
+}
+
+std::string chartSvg(const Chart& chart) {
+    const Scales scales = scalesFor(chart);
+    bool bandwidth = false;
+    for (const ChartSeries& series : chart.series)
+        bandwidth = bandwidth || series.axis == ChartAxis::Bandwidth;
+    int legendRows = 0;
+    const std::string key = legend(chart, legendRows);
+    const int height = CHART_HEIGHT + std::max(0, legendRows - 1) * static_cast<int>(LEGEND_ROW);
+
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        std::to_string(CHART_WIDTH) + "\" height=\"" + std::to_string(height) +
+        "\" viewBox=\"0 0 " + std::to_string(CHART_WIDTH) + " " + std::to_string(height) +
+        "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg += textAt(LEFT, 26, chart.title, "font-size=\"17\" font-weight=\"bold\" fill=\"#111\"");
+    svg += textAt(LEFT, 44, chart.subtitle, "font-size=\"12\" fill=\"#555\"");
+    svg += levelBands(chart, scales);
+    svg += axes(scales, bandwidth);
+    svg += cacheMarkers(chart, scales);
+    svg += seriesLines(chart, scales);
+    svg += key;
+    return svg + "</svg>\n";
+}

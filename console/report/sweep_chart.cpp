@@ -1,0 +1,67 @@
+#include "console/report/sweep_chart.h"
+
+#include <algorithm>
+
+namespace {
+
+// Bandwidth in the chart is GB / sec. of the dialog's GB.
+ChartSeries chartSeries(const SweepResult& result) {
+    ChartSeries series;
+    series.label = seriesLabel(result.series);
+    const bool latency = result.series.test == SweepTest::Latency;
+    series.axis = latency ? ChartAxis::Latency : ChartAxis::Bandwidth;
+    for (const SweepPoint& point : result.points)
+        series.points.push_back(
+            {point.bytes, latency ? point.value : point.value / SWEEP_GB_BYTES});
+    return series;
+}
+
+void addOnce(std::vector<std::string>& names, const std::string& name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
+std::string joined(const std::vector<std::string>& names, const std::string& last) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? last : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<ChartCache> chartCaches(const std::vector<CacheLevel>& caches) {
+    std::vector<ChartCache> marks;
+    for (const CacheLevel& cache : caches) {
+        if (cache.type == CacheType::Instruction || cache.bytes == 0) continue;
+        // Levels 1 and 2 belong to a core on the machines this runs on; the last is shared.
+        std::string label =
+            "L" + std::to_string(cache.level) + (cache.type == CacheType::Data ? "d " : " ") +
+            cacheSizeText(cache.bytes) + (cache.level >= 3 ? " shared" : " per core");
+        marks.push_back({label, cache.bytes});
+    }
+    return marks;
+}
+
+Chart sweepChart(const std::vector<SweepResult>& results, const MachineFacts& facts,
+                 const std::string& versionText) {
+    Chart chart;
+    std::vector<std::string> tests, kernels;
+    for (const SweepResult& result : results) {
+        chart.series.push_back(chartSeries(result));
+        addOnce(tests, sweepTestText(result.series.test));
+        if (result.series.test != SweepTest::Latency) addOnce(kernels, result.kernel);
+    }
+    chart.title =
+        (tests.empty() ? std::string("Sweep") : joined(tests, " and ")) + " by buffer size";
+    std::vector<std::string> parts;
+    addOnce(parts, facts.processor.empty() ? "unknown processor" : facts.processor);
+    if (!kernels.empty()) addOnce(parts, "kernel " + joined(kernels, ", "));
+    addOnce(parts, facts.startUtc);
+    addOnce(parts, versionText);
+    chart.subtitle = joined(parts, ", ");
+    chart.caches = chartCaches(facts.caches);
+    return chart;
+}

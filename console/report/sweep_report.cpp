@@ -1,0 +1,113 @@
+#include "console/report/sweep_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "console/report/records.h"
+#include "console/report/svg_chart.h"
+
+namespace {
+
+bool isLatency(const SweepSeries& series) { return series.test == SweepTest::Latency; }
+
+std::string fixed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The figure as the lines and the table show it.
+std::string figure(const SweepSeries& series, double value) {
+    return isLatency(series) ? fixed(value, 1) + " ns" : fixed(value / SWEEP_GB_BYTES, 2);
+}
+
+std::string padLeft(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string shortLabel(const SweepSeries& series) {
+    static const char* const NAMES[] = {"Fill", "Zero", "Copy", "Read", "Latency"};
+    return std::string(NAMES[static_cast<int>(series.test)]) + " " +
+           std::to_string(series.threads) + "T";
+}
+
+}  // namespace
+
+std::string seriesLabel(const SweepSeries& series) {
+    return std::string(sweepTestText(series.test)) + ", " + std::to_string(series.threads) +
+           (series.threads == 1 ? " thread" : " threads");
+}
+
+std::string pointLine(const SweepSeries& series, const SweepPoint& point) {
+    const std::string head = seriesLabel(series) + ", " + binarySize(point.bytes) + ": ";
+    if (isLatency(series)) return head + fixed(point.value, 1) + " ns a load";
+    return head + fixed(point.value / SWEEP_GB_BYTES, 2) + " GB / sec.";
+}
+
+std::string latencyLine(const SweepPoint& point) {
+    return "Latency on " + binarySize(point.bytes) + ": " + fixed(point.value, 1) +
+           " ns a load (a chase through randomly linked 64-byte lines)";
+}
+
+std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) {
+    const bool latency = isLatency(result.series);
+    std::string record = "{\"record\":\"point\",\"test\":";
+    record += jsonString(sweepTestName(result.series.test));
+    record += ",\"threads\":" + std::to_string(result.series.threads);
+    record += ",\"kernel\":" + jsonString(result.kernel);
+    record += ",\"size_bytes\":" + std::to_string(point.bytes);
+    if (latency) {
+        record += ",\"bytes_per_second\":null,\"gb_per_second\":null,\"ns_per_load\":" +
+                  fixed(point.value, 3);
+    } else {
+        record += ",\"bytes_per_second\":" + fixed(point.value, 0) +
+                  ",\"gb_per_second\":" + fixed(point.value / SWEEP_GB_BYTES, 2) +
+                  ",\"ns_per_load\":null";
+    }
+    return record + "}";
+}
+
+std::string csvPointHeader() {
+    return "test,threads,kernel,size_bytes,bytes_per_second,gb_per_second,ns_per_load";
+}
+
+std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
+    std::string row = std::string(sweepTestName(result.series.test)) + "," +
+                      std::to_string(result.series.threads) + "," + result.kernel + "," +
+                      std::to_string(point.bytes) + ",";
+    if (isLatency(result.series)) return row + ",," + fixed(point.value, 3);
+    return row + fixed(point.value, 0) + "," + fixed(point.value / SWEEP_GB_BYTES, 2) + ",";
+}
+
+std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results) {
+    std::set<std::uint64_t> sizes;
+    for (const SweepResult& result : results)
+        for (const SweepPoint& point : result.points) sizes.insert(point.bytes);
+    if (sizes.empty()) return {};
+    constexpr std::size_t SIZE_COLUMN = 10, FIGURE_COLUMN = 12;
+    std::string header = padLeft("Size", SIZE_COLUMN);
+    for (const SweepResult& result : results)
+        header += padLeft(shortLabel(result.series), FIGURE_COLUMN);
+    std::vector<std::string> lines{
+        "GB / sec. (GB = 1,048,576,000 bytes) and ns a load, by size (all threads together):",
+        header};
+    // A team's whole pages make its sizes differ from one thread's by a few
+    // KiB: sizes written alike share a row.
+    std::string previous;
+    for (std::uint64_t bytes : sizes) {
+        const std::string size = binarySize(bytes);
+        if (size == previous) continue;
+        previous = size;
+        std::string row = padLeft(size, SIZE_COLUMN);
+        for (const SweepResult& result : results) {
+            const auto found =
+                std::find_if(result.points.begin(), result.points.end(),
+                             [&](const SweepPoint& p) { return binarySize(p.bytes) == size; });
+            row += padLeft(found == result.points.end() ? "-" : figure(result.series, found->value),
+                           FIGURE_COLUMN);
+        }
+        lines.push_back(row);
+    }
+    return lines;
+}

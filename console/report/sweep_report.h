@@ -1,0 +1,40 @@
+// The figures of a sweep as lines and records: one a size as it is
+// measured, and a table of every series at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/sweep/sweep_probe.h"
+
+struct SweepPoint {
+    std::uint64_t bytes = 0;  // of all threads together
+    double value = 0;         // bytes a second, or nanoseconds a load for latency
+};
+
+struct SweepResult {
+    SweepSeries series;
+    std::string kernel;
+    std::vector<SweepPoint> points;  // in ascending size
+};
+
+// The dialog's GB: 1,048,576,000 bytes.
+constexpr double SWEEP_GB_BYTES = 1048576000.0;
+
+// "Fill Memory, 1 thread", "Copy Memory, 15 threads", "Latency, 1 thread".
+std::string seriesLabel(const SweepSeries& series);
+
+// "Fill Memory, 1 thread, 64 KiB: 45.12 GB / sec."; "Latency, 1 thread,
+// 1 GiB: 95.3 ns a load".
+std::string pointLine(const SweepSeries& series, const SweepPoint& point);
+
+// "Latency on 100 MiB: 95.3 ns a load (...)": the figure of a run without a sweep.
+std::string latencyLine(const SweepPoint& point);
+
+std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point);
+std::string csvPointHeader();
+std::string csvPointRecord(const SweepResult& result, const SweepPoint& point);
+
+// A row a size, a column a series; "-" where a series has no figure.
+std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results);

@@ -1,0 +1,43 @@
+// The measurement loop's front end on a terminal: a fixed selection, one
+// printed line per cycle, and the figures kept for the summary.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/bench_panel.h"
+#include "console/cli/cli_options.h"
+#include "console/sys/console_output.h"
+
+class ConsolePanel : public BenchPanel {
+public:
+    // cycleLimit 0: no limit. The panel ends the loop through consoleRunFlag() once it
+    // has printed cycleLimit lines, or when the buffers cannot be obtained.
+    ConsolePanel(int testIndex, int sizeIndex, int cycleLimit, OutputFormat format,
+                 const std::string& programName, ConsoleOutput& output);
+
+    int sizeIndex() override { return selectedSize; }
+    int testIndex() override { return selectedTest; }
+    std::string testText() override;
+    void setTestLabel(const std::string& text) override { label = text; }
+    void setResultText(const std::string& text) override;
+    bool pauseChecked() override { return false; }
+    void cycleMeasured(const CycleTally& tally, int cycleCount) override;
+    void buffersUnavailable(int sizeIndex) override;
+
+    const std::vector<double>& gigabytes() const { return samples; }
+    bool buffersFailed() const { return noBuffers; }
+
+private:
+    int selectedTest;
+    int selectedSize;
+    int cycleLimit;
+    OutputFormat format;
+    std::string programName;
+    ConsoleOutput& output;
+    std::string label;
+    CycleTally pending;
+    int pendingCycle = 0;  // > 0 while a measured cycle waits for its line
+    std::vector<double> samples;
+    bool noBuffers = false;
+};

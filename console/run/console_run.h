@@ -1,0 +1,61 @@
+// The whole tool behind main(): reads the arguments, measures, prints, and
+// gives the exit code. The machine, the output and the machine's facts come
+// in from outside so that tests can run it on a fake clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/cli/cli_options.h"
+#include "console/sys/console_output.h"
+#include "console/sys/machine_facts.h"
+#include "engine/address_fit.h"
+#include "engine/cpu_features.h"
+#include "engine/platform/topology.h"
+#include "engine/team_machine.h"
+#include "engine/worker_environment.h"
+
+struct ToolContext {
+    ToolContext(WorkerEnvironment& machine, ConsoleOutput& sink, std::string program,
+                MachineFacts machineFacts, bool check = true)
+        : env(machine),
+          output(sink),
+          programName(std::move(program)),
+          facts(std::move(machineFacts)),
+          checkResults(check) {}
+
+    WorkerEnvironment& env;
+    ConsoleOutput& output;
+    std::string programName;
+    MachineFacts facts;
+    // Whether the machine's blocks are real memory of the size asked for, so
+    // that each selection's destination can be checked after its last cycle.
+    bool checkResults = true;
+    // The team's side of the machine; the system's when not given.
+    TeamMachine* teamMachine = nullptr;
+    std::optional<Topology> topology;
+    std::optional<CpuFeatures> features;
+    // Whether a team's buffers fit in the address space; this process's when
+    // not given.
+    std::function<AddressFit(int threads, std::uint64_t bytes)> addressFit;
+};
+
+// What went wrong in a run besides its output and a stop.
+struct RunTrouble {
+    bool noMemory = false;  // also: no room in the address space, no CPU, no thread
+    bool checkFailed = false;
+};
+
+// Summaries and the table: beside the lines in text, on standard error when
+// standard output carries json or csv records.
+void report(OutputFormat format, ConsoleOutput& output, const std::string& line);
+
+// args without the program name.
+int consoleMain(const std::vector<std::string>& args, ToolContext& context);
+
+// A parsed measuring run (Measure or MeasureAll).
+int runMeasurement(const CliOptions& options, ToolContext& context);

@@ -1,0 +1,42 @@
+#include "console/run/selection.h"
+
+#include <charconv>
+
+#include "console/cli/console_text.h"
+#include "engine/buffer_size.h"
+#include "engine/catalogue.h"
+
+std::string Selection::testText() const {
+    return read ? "Read Memory" : testKindAt(testIndex).text;
+}
+
+std::string Selection::sizeLabel() const {
+    if (sizeIndex >= 0) return sizeChoiceAt(sizeIndex).text;
+    const std::string text = sizeText(bytes);
+    return text.substr(0, text.size() - 1) + " " + text.back() + "iB";
+}
+
+std::string Selection::sizeField() const {
+    if (sizeIndex >= 0) return std::to_string(sizeChoiceAt(sizeIndex).megabytes);
+    char text[64];
+    const double megabytes = static_cast<double>(bytes) / static_cast<double>(MIB);
+    const auto end = std::to_chars(text, text + sizeof text, megabytes).ptr;
+    return std::string(text, end);
+}
+
+Selection catalogueSelection(int testIndex, int sizeIndex) {
+    Selection selection;
+    selection.testIndex = testIndex;
+    selection.sizeIndex = sizeIndex;
+    selection.bytes = bufferBytesFor(sizeChoiceAt(sizeIndex).megabytes);
+    selection.kernel = kernelInstruction(testKindAt(testIndex).kernel);
+    return selection;
+}
+
+std::string differenceSuffix(const Selection& selection) {
+    if (selection.dialogs) return "";
+    std::string suffix = "  [" + std::to_string(selection.threads) +
+                         (selection.threads == 1 ? " thread, " : " threads, ") + selection.kernel;
+    if (selection.sizeIndex < 0) suffix += ", " + selection.sizeLabel();
+    return suffix + "]";
+}

@@ -1,0 +1,83 @@
+#include "console/run/team_plan.h"
+
+#include <algorithm>
+
+#include "engine/buffer_size.h"
+#include "engine/team_placement.h"
+
+namespace {
+
+std::string threadsText(int count) {
+    return std::to_string(count) + (count == 1 ? " thread" : " threads");
+}
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.resize(width, ' ');
+    return text;
+}
+
+}  // namespace
+
+std::vector<int> teamCpus(const MachineChoice& choice, const Topology& topology) {
+    const int count =
+        choice.threads == ALL_THREADS ? std::max(1, allThreadsCount(topology)) : choice.threads;
+    const bool pin =
+        choice.pin == PinChoice::Cores || (choice.pin == PinChoice::Default && count > 1);
+    if (!pin || topology.cpus.empty()) return std::vector<int>(static_cast<std::size_t>(count), -1);
+    return placeTeam(topology, count);
+}
+
+bool resolveKernel(const std::string& name, CpuFeatures features, const PassKernel*& kernel,
+                   std::string& error) {
+    kernel = nullptr;
+    if (name == "auto") return true;
+    switch (findKernel(name, features, kernel)) {
+    case KernelLookup::Found: return true;
+    case KernelLookup::Unknown: error = "unknown kernel '" + name + "'"; return false;
+    case KernelLookup::Unsupported:
+        error = "this machine cannot run the " + name +
+                " kernel: the processor or the system lacks what it needs (--list shows the "
+                "kernels it has)";
+        return false;
+    }
+    return false;
+}
+
+std::string addressSpaceLine(int threads, std::uint64_t bytes, const AddressFit& fit) {
+    std::string line = threadsText(threads) + " with two buffers of " + sizeText(bytes) +
+                       " each do not fit in this process's address space";
+    std::vector<std::string> fits;
+    if (fit.largestBytes >= 4096)
+        fits.push_back("--size " + sizeText(fit.largestBytes) + " with " + threadsText(threads));
+    if (fit.mostThreads >= 1)
+        fits.push_back("--threads " + std::to_string(fit.mostThreads) + " with " + sizeText(bytes));
+    if (fits.empty()) return line + "; nothing of this kind fits";
+    line += "; what fits: " + fits.front();
+    if (fits.size() > 1) line += ", or " + fits.back();
+    return line;
+}
+
+std::vector<std::string> kernelListLines(CpuFeatures features) {
+    std::vector<std::string> lines{"Kernels (--kernel) on this machine:"};
+    std::vector<std::string> missing;
+    const std::vector<const PassKernel*> offered = offeredKernels(features);
+    for (const PassKernel* kernel : offered) {
+        const std::string line = "  " + padded(kernel->name, 17) + kernel->detail;
+        lines.push_back(std::string(kernel->name) == "words" ? line + "  (default)" : line);
+    }
+    for (const PassKernel& kernel : allKernels()) {
+        const bool has = std::any_of(offered.begin(), offered.end(), [&](const PassKernel* k) {
+            return std::string(k->name) == kernel.name;
+        });
+        if (!has && std::find(missing.begin(), missing.end(), kernel.name) == missing.end())
+            missing.push_back(kernel.name);
+    }
+    lines.push_back("  " + padded("auto", 17) +
+                    "the fastest of these at the size, by a short trial");
+    if (!missing.empty()) {
+        std::string line = "  Not on this machine:";
+        for (const std::string& name : missing) line += " " + name;
+        lines.push_back(line);
+    }
+    return lines;
+}

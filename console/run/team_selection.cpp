@@ -1,0 +1,152 @@
+#include "console/run/team_selection.h"
+
+#include <optional>
+
+#include "console/run/checked_team_machine.h"
+#include "console/sys/interrupt.h"
+#include "console/sys/machine_facts.h"
+#include "console/report/records.h"
+#include "console/run/team_plan.h"
+#include "engine/address_fit.h"
+#include "engine/buffer_size.h"
+#include "engine/kernel_choice.h"
+#include "engine/result_line.h"
+#include "engine/team_runner.h"
+
+namespace {
+
+std::string startFailureLine(TeamStart start, const Selection& selection) {
+    const std::string team =
+        std::to_string(selection.threads) + (selection.threads == 1 ? " thread" : " threads");
+    switch (start) {
+    case TeamStart::NoMemory:
+        return "two buffers of " + sizeText(selection.bytes) + " for each of " + team +
+               " cannot be obtained";
+    case TeamStart::NoCpu: return "a thread of " + team + " cannot be bound to its CPU";
+    case TeamStart::NoThread: return "the " + team + " cannot be started";
+    case TeamStart::Ready: break;
+    }
+    return "";
+}
+
+std::string checkFailureLine(const Selection& selection, std::uint64_t offset) {
+    return "check failed for " + selection.testText() + " on " + selection.sizeLabel() +
+           " with the " + selection.kernel + " kernel: byte " + std::to_string(offset) +
+           " of a thread's destination is not what the kernel must have written";
+}
+
+double median(std::vector<double> values) { return statsOf(std::move(values)).median; }
+
+}  // namespace
+
+Topology topologyOf(const ToolContext& context) {
+    if (context.topology) return *context.topology;
+    Topology topology;
+    readTopology(topology);
+    return topology;
+}
+
+CpuFeatures featuresOf(const ToolContext& context) {
+    return context.features ? *context.features : machineFeatures();
+}
+
+std::vector<double> measureTeamSelection(const CliOptions& options, Selection selection,
+                                         ToolContext& context, RunTrouble& trouble,
+                                         const std::function<void(const Selection&)>& ready) {
+    ConsoleOutput& output = context.output;
+    const std::string prefix = context.programName + ": ";
+    const Topology topology = topologyOf(context);
+    const std::vector<int> cpus = teamCpus(options.machine, topology);
+    selection.threads = static_cast<int>(cpus.size());
+    selection.dialogs = false;
+    selection.kernel = options.machine.kernel;
+    bool announced = false;
+    auto announce = [&] {
+        if (!announced) ready(selection);
+        announced = true;
+    };
+
+    // Refused before anything is obtained, saying what would fit.
+    const AddressFit fit = context.addressFit
+                               ? context.addressFit(selection.threads, selection.bytes)
+                               : fitInThisProcess(selection.threads, selection.bytes);
+    if (!fit.fits) {
+        announce();
+        output.err(prefix + addressSpaceLine(selection.threads, selection.bytes, fit));
+        trouble.noMemory = true;
+        return {};
+    }
+    const PassKernel* kernel = nullptr;
+    std::string error;
+    if (!resolveKernel(options.machine.kernel, featuresOf(context), kernel, error)) {
+        announce();
+        output.err(prefix + error);
+        trouble.noMemory = true;
+        return {};
+    }
+
+    TeamMachine& base = context.teamMachine ? *context.teamMachine : systemTeamMachine();
+    std::optional<CheckedTeamMachine> checked;
+    TeamMachine& machine = context.checkResults ? checked.emplace(base, stopToken()) : base;
+    const PassOp op =
+        selection.read ? PassOp::Read : passOpFor(testKindAt(selection.testIndex).kernel);
+    std::vector<double> samples;
+    std::vector<std::vector<double>> threadSamples(cpus.size());
+    {
+        Team team(machine, stopToken());
+        const TeamStart start =
+            team.start(TeamPlan{static_cast<std::size_t>(selection.bytes), cpus});
+        if (start != TeamStart::Ready) {
+            announce();
+            if (!interruptRequested()) output.err(prefix + startFailureLine(start, selection));
+            trouble.noMemory = true;
+            return {};
+        }
+        if (!kernel && !interruptRequested()) {
+            TeamTrial trial(team, op, static_cast<std::size_t>(selection.bytes),
+                            lastLevelCache(context.facts.caches).bytes);
+            kernel = chooseFastest(offeredKernels(featuresOf(context)), trial);
+        }
+        if (kernel) {
+            selection.kernel =
+                std::string(kernel->name) + (options.machine.kernel == "auto" ? " (auto)" : "");
+            announce();
+            const std::string note = cacheNote(selection.threads, selection.bytes,
+                                               selection.sizeLabel(), context.facts.caches);
+            if (!note.empty()) output.err(note);
+        }
+        TeamCycleRule rule;
+        rule.passBudget = passBudgetForBytes(selection.bytes);
+        for (int n = 1; kernel && !output.failed(); ++n) {
+            TeamCycle cycle;
+            if (!team.runCycle(*kernel, op, rule, cycle) || interruptRequested()) break;
+            TeamFigures figures;
+            for (const ThreadRun& run : cycle.threads)
+                figures.threadBytesPerSecond.push_back(threadBytesPerSecond(run));
+            const CycleTally tally = tallyOf(cycle);
+            if (!output.out(cycleRecord(options.format, selection, n, tally, figures))) break;
+            samples.push_back(gigabytesPerSecond(tally));
+            for (std::size_t t = 0; t < cycle.threads.size() && t < threadSamples.size(); ++t)
+                threadSamples[t].push_back(figures.threadBytesPerSecond[t] / 1048576000.0);
+            if (options.cycles > 0 && n >= options.cycles) break;
+        }
+        team.finish();
+    }
+    announce();  // stopped before the kernel was known
+
+    if (const auto mismatch = checked ? checked->takeMismatch() : std::nullopt) {
+        trouble.checkFailed = true;
+        output.err(prefix + checkFailureLine(selection, mismatch->offset));
+        return {};
+    }
+    const CycleStats stats = statsOf(samples);
+    report(options.format, output, summaryLine(selection.testText(), selection.sizeLabel(), stats));
+    std::vector<double> medians;
+    for (const std::vector<double>& thread : threadSamples)
+        if (!thread.empty()) medians.push_back(median(thread));
+    const std::string spread = threadSpreadLine(medians);
+    if (!spread.empty()) report(options.format, output, spread);
+    if (options.format == OutputFormat::Json)
+        output.out(jsonSummaryRecord(selection, stats, medians));
+    return samples;
+}

@@ -1,0 +1,23 @@
+// One selection measured by a team of threads with any kernel and size: the
+// threads come up with their buffers, the kernel is chosen if asked to be,
+// then one record a cycle, the check of each thread's destination, and the
+// summary with the spread between threads.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "console/run/console_run.h"
+#include "console/run/selection.h"
+
+// The topology the run places its threads by: the context's, else the
+// system's; empty CPUs when the system does not say.
+Topology topologyOf(const ToolContext& context);
+CpuFeatures featuresOf(const ToolContext& context);
+
+// `selection` names the test and size; its threads and kernel are filled in
+// here. `ready` is called once the kernel is known, before the first record.
+// The figures of the cycles shown, in GB / sec.
+std::vector<double> measureTeamSelection(const CliOptions& options, Selection selection,
+                                         ToolContext& context, RunTrouble& trouble,
+                                         const std::function<void(const Selection&)>& ready);

@@ -1,0 +1,67 @@
+#include "console/sweep/sweep_latency.h"
+
+#include <algorithm>
+
+#include "engine/latency_chase.h"
+
+namespace {
+
+// Where the chase ends is kept, so the loads cannot be left out.
+std::atomic<std::uintptr_t> chaseSink{0};
+
+// Enough to touch every line of a cache-sized buffer once before timing;
+// larger buffers miss the cache whatever came before.
+constexpr std::uint64_t WARM_STEPS_MAX = 1u << 20;
+
+}  // namespace
+
+LatencyProbe::LatencyProbe(TeamMachine& onMachine, const std::atomic<bool>& stopToken)
+    : machine(onMachine), stop(stopToken) {}
+
+LatencyProbe::~LatencyProbe() {
+    if (buffer) machine.release(buffer, bufferBytes);
+}
+
+bool LatencyProbe::reserve(std::size_t capacity) {
+    if (buffer && bufferBytes >= capacity) return true;
+    if (buffer) machine.release(buffer, bufferBytes);
+    buffer = machine.obtain(capacity);
+    bufferBytes = buffer ? capacity : 0;
+    return buffer != nullptr;
+}
+
+bool LatencyProbe::round(const void*& at, const LatencyBudget& budget, double& ns) {
+    const std::uint64_t begin = machine.nowNs();
+    std::uint64_t steps = 0;
+    std::uint64_t now = begin;
+    while (now - begin < budget.roundNs || steps == 0) {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        at = followChase(at, budget.chunkSteps);
+        steps += budget.chunkSteps;
+        now = machine.nowNs();
+    }
+    ns = nanosecondsPerLoad(static_cast<double>(now - begin), steps);
+    return true;
+}
+
+bool LatencyProbe::measure(std::size_t bytes, const LatencyBudget& budget, double& ns) {
+    if (!buffer || bytes > bufferBytes || budget.rounds < 1) return false;
+    const void* at = linkChase(buffer, bytes, 0x5eed0000u + bytes);
+    if (!at) return false;
+    const std::uint64_t lines = bytes / CHASE_LINE_BYTES;
+    at = followChase(at, std::min(lines, WARM_STEPS_MAX));
+    constexpr int MAX_ROUNDS = 16;
+    double figures[MAX_ROUNDS];
+    const int rounds = std::min(budget.rounds, MAX_ROUNDS);
+    for (int i = 0; i < rounds; ++i)
+        if (!round(at, budget, figures[i])) return false;
+    chaseSink.store(reinterpret_cast<std::uintptr_t>(at), std::memory_order_relaxed);
+    ns = medianOf(figures, rounds);
+    return true;
+}
+
+double medianOf(double* values, int count) {
+    if (count <= 0) return 0;
+    std::sort(values, values + count);
+    return values[(count - 1) / 2];
+}
