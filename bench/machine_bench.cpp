@@ -40,17 +40,17 @@ double median(std::vector<double> v) {
 }
 
 // Measures one test at one size on one team of CPUs and prints a block.
-void compare(const Options& opt, const std::vector<int>& cpus, std::size_t bytes, PassOp op,
-             bool everyKernel, std::uint64_t cacheBytes) {
+void compare(const Options& opt, const std::vector<int>& cpus, std::size_t bytes,
+             const TestRow& test, bool everyKernel, std::uint64_t cacheBytes) {
     std::atomic<bool> stop{false};
     Team team(systemTeamMachine(), stop);
     ReferenceTeam refs(cpus, bytes);
-    if (team.start(TeamPlan{bytes, cpus}) != TeamStart::Ready || !refs.ready()) {
+    if (team.start(TeamPlan{bytes, test.buffers, cpus}) != TeamStart::Ready || !refs.ready()) {
         std::printf("  %s: no memory for %zu threads\n", sizeText(bytes).c_str(), cpus.size());
         return;
     }
     const CpuFeatures features = machineFeatures();
-    TeamTrial trial(team, op, bytes, cacheBytes);
+    TeamTrial trial(team, test, bytes, cacheBytes);
     const PassKernel* chosen = chooseFastest(offeredKernels(features), trial);
     TeamCycleRule rule;
     rule.cycleNs = static_cast<std::uint64_t>(opt.cycleMs) * 1000000;
@@ -60,14 +60,14 @@ void compare(const Options& opt, const std::vector<int>& cpus, std::size_t bytes
     for (const PassKernel* k : offeredKernels(features)) {
         const std::string name = k->name;
         if (!everyKernel && k != chosen && name != "words" && name != "stream") continue;
-        contenders.push_back({name + (k == chosen ? "*" : ""), false, [&team, k, op, rule] {
+        contenders.push_back({name + (k == chosen ? "*" : ""), false, [&team, k, &test, rule] {
                                   TeamCycle cycle;
-                                  return team.runCycle(*k, op, rule, cycle)
+                                  return team.runCycle(test, *k, rule, cycle)
                                              ? teamBytesPerSecond(cycle)
                                              : 0.0;
                               }});
     }
-    const bool copy = op == PassOp::Copy;
+    const bool copy = test.reads > 0;
     for (const ReferenceLoop& loop : referenceLoops(features))
         contenders.push_back({loop.name, true, [&refs, loop, copy, &opt] {
                                   return refs.rate(loop, copy, opt.cycleMs / 1000.0);
@@ -122,13 +122,15 @@ int main(int argc, char** argv) {
         "* = auto's choice\none thread on cpu %d:\n",
         opt.rounds, one[0]);
     for (int mib : opt.sizes)
-        for (PassOp op : {PassOp::Fill, PassOp::Copy})
-            compare(opt, one, static_cast<std::size_t>(mib) * MIB, op, true, cacheBytes);
+        for (const char* test : {"fill", "copy"})
+            compare(opt, one, static_cast<std::size_t>(mib) * MIB, *findTest(test), true,
+                    cacheBytes);
     if (opt.teamMib > 0) {
         const std::vector<int> all = placeTeam(topology, allThreadsCount(topology));
         std::printf("all %zu threads, %d MiB each:\n", all.size(), opt.teamMib);
-        for (PassOp op : {PassOp::Fill, PassOp::Copy})
-            compare(opt, all, static_cast<std::size_t>(opt.teamMib) * MIB, op, false, cacheBytes);
+        for (const char* test : {"fill", "copy"})
+            compare(opt, all, static_cast<std::size_t>(opt.teamMib) * MIB, *findTest(test), false,
+                    cacheBytes);
     }
     return 0;
 }

@@ -5,7 +5,9 @@ function(quillory_warnings target)
                          -Wconversion -Wno-sign-conversion
                          # A switch over an enum that misses a value (a new kernel
                          # or test kind) does not build.
-                         -Werror=switch)
+                         -Werror=switch
+                         # A row of a table that misses a field does not build.
+                         -Werror=missing-field-initializers)
 endfunction()
 
 # quillory_add_test(NAME SOURCES ... [LIBS ...])

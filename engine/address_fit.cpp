@@ -20,15 +20,16 @@ std::uint64_t buffersThatFit(std::uint64_t bytes, const std::vector<std::uint64_
 
 }  // namespace
 
-AddressFit fitBuffers(int threads, std::uint64_t bytes,
+AddressFit fitBuffers(int threads, int buffers, std::uint64_t bytes,
                       const std::vector<std::uint64_t>& freeRegions, std::uint64_t granule) {
     if (granule < PAGE_BYTES) granule = PAGE_BYTES;
     AddressFit fit;
-    const std::uint64_t wanted = 2 * static_cast<std::uint64_t>(threads > 0 ? threads : 1);
+    const std::uint64_t each = static_cast<std::uint64_t>(buffers > 0 ? buffers : 1);
+    const std::uint64_t wanted = each * static_cast<std::uint64_t>(threads > 0 ? threads : 1);
     const std::uint64_t held = bytes ? buffersThatFit(bytes, freeRegions, granule) : 0;
     fit.fits = bytes != 0 && held >= wanted;
-    const std::uint64_t pairs = held / 2;
-    fit.mostThreads = pairs > 0x7fffffffu ? 0x7fffffff : static_cast<int>(pairs);
+    const std::uint64_t teams = held / each;
+    fit.mostThreads = teams > 0x7fffffffu ? 0x7fffffff : static_cast<int>(teams);
 
     // The count of buffers that fit only falls as the size grows: bisect on pages.
     std::uint64_t low = 0, high = 0;
@@ -45,6 +46,6 @@ AddressFit fitBuffers(int threads, std::uint64_t bytes,
     return fit;
 }
 
-AddressFit fitInThisProcess(int threads, std::uint64_t bytes) {
-    return fitBuffers(threads, bytes, freeAddressRegions(), addressGranule());
+AddressFit fitInThisProcess(int threads, int buffers, std::uint64_t bytes) {
+    return fitBuffers(threads, buffers, bytes, freeAddressRegions(), addressGranule());
 }

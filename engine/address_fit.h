@@ -1,5 +1,5 @@
 // Whether a team's buffers fit in the process's address space: in a 32-bit
-// process two buffers a thread can run out of room long before memory runs
+// process a thread's buffers can run out of room long before memory runs
 // out. Asked before anything is obtained, so the answer can say what does fit.
 #pragma once
 
@@ -14,9 +14,10 @@ struct AddressFit {
 
 // `freeRegions`: the lengths of the free stretches of address space; each
 // buffer takes its own stretch, rounded up to `granule` bytes.
-AddressFit fitBuffers(int threads, std::uint64_t bytes,
+// `buffers` is each thread's count.
+AddressFit fitBuffers(int threads, int buffers, std::uint64_t bytes,
                       const std::vector<std::uint64_t>& freeRegions, std::uint64_t granule);
 
 // The same question about this process's address space as it is now. A
 // 64-bit process always has the room; its limit is memory, found on obtaining.
-AddressFit fitInThisProcess(int threads, std::uint64_t bytes);
+AddressFit fitInThisProcess(int threads, int buffers, std::uint64_t bytes);

@@ -25,8 +25,9 @@ const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates
     return chosen;
 }
 
-TeamTrial::TeamTrial(Team& team, PassOp testOp, std::size_t bufferBytes, std::uint64_t cacheBytes)
-    : members(team), op(testOp) {
+TeamTrial::TeamTrial(Team& team, const TestRow& trialTest, std::size_t bufferBytes,
+                     std::uint64_t cacheBytes)
+    : members(team), test(trialTest) {
     rule.cycleNs = team.size() > 1 ? TEAM_TRIAL_CYCLE_NS : TRIAL_CYCLE_NS;
     const std::uint64_t enough = std::max<std::uint64_t>(TRIAL_MIN_BYTES, 2 * cacheBytes);
     rule.bytes = bufferBytes < enough ? bufferBytes : static_cast<std::size_t>(enough);
@@ -35,6 +36,6 @@ TeamTrial::TeamTrial(Team& team, PassOp testOp, std::size_t bufferBytes, std::ui
 
 double TeamTrial::rate(const PassKernel& kernel) {
     TeamCycle cycle;
-    if (!members.runCycle(kernel, op, rule, cycle)) return 0.0;
+    if (!members.runCycle(test, kernel, rule, cycle)) return 0.0;
     return teamBytesPerSecond(cycle);
 }

@@ -38,11 +38,11 @@ public:
     static constexpr std::uint64_t TRIAL_CYCLE_NS = 50000000;
     static constexpr std::uint64_t TEAM_TRIAL_CYCLE_NS = 150000000;
 
-    TeamTrial(Team& team, PassOp op, std::size_t bufferBytes, std::uint64_t cacheBytes);
+    TeamTrial(Team& team, const TestRow& test, std::size_t bufferBytes, std::uint64_t cacheBytes);
     double rate(const PassKernel& kernel) override;
 
 private:
     Team& members;
-    PassOp op;
+    const TestRow& test;
     TeamCycleRule rule;
 };

@@ -67,23 +67,3 @@ KernelLookup findKernel(const std::string& name, CpuFeatures features, const Pas
     }
     return lookup;
 }
-
-PassOp passOpFor(Kernel kernel) {
-    switch (kernel) {
-    case Kernel::Fill: return PassOp::Fill;
-    case Kernel::Zero: return PassOp::Zero;
-    case Kernel::Copy: return PassOp::Copy;
-    }
-    return PassOp::Fill;
-}
-
-std::uint32_t runKernelPass(const PassKernel& kernel, PassOp op, void* dest, const void* src,
-                            std::size_t bytes) {
-    switch (op) {
-    case PassOp::Fill: kernel.fill(dest, FILL_BYTE, bytes); return 0;
-    case PassOp::Zero: kernel.fill(dest, 0, bytes); return 0;
-    case PassOp::Copy: kernel.copy(dest, src, bytes); return 0;
-    case PassOp::Read: return kernel.read(src, bytes);
-    }
-    return 0;
-}

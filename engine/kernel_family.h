@@ -1,5 +1,6 @@
 // The terminal's kernels: each a name, the processor features it needs and
-// one pass of each test (fill or zero, copy, read). The dialog's word
+// its forms of the three elementary passes (fill or zero, copy, read), of
+// which the test table's passes are made. The dialog's word
 // kernel is one of them, as "words"; which others a machine has is decided
 // at run time, so one program runs on every processor.
 #pragma once
@@ -11,8 +12,6 @@
 
 #include "engine/catalogue.h"
 #include "engine/cpu_features.h"
-
-enum class PassOp { Fill, Zero, Copy, Read };
 
 using FillPass = void (*)(void* dest, std::uint8_t value, std::size_t bytes);
 using CopyPass = void (*)(void* dest, const void* src, std::size_t bytes);
@@ -39,10 +38,3 @@ enum class KernelLookup { Found, Unknown, Unsupported };
 
 // `found` is set only when the name is known and the machine has it.
 KernelLookup findKernel(const std::string& name, CpuFeatures features, const PassKernel*& found);
-
-// The test a dialog kernel stands for.
-PassOp passOpFor(Kernel kernel);
-
-// One pass; the read fold comes back, the other tests give 0.
-std::uint32_t runKernelPass(const PassKernel& kernel, PassOp op, void* dest, const void* src,
-                            std::size_t bytes);

@@ -11,7 +11,7 @@
 struct ThreadRun {
     int cpu = -1;  // where it ran, -1 when not bound
     std::int64_t passes = 0;
-    std::uint64_t bytes = 0;  // written (read, for the read test)
+    std::uint64_t bytes = 0;  // as the test counts them
     std::uint64_t endNs = 0;  // its last reading of the clock, from the common start
 };
 

@@ -29,10 +29,10 @@ public:
 
     void release(void* block, std::size_t bytes) override { releasePages(block, bytes); }
 
-    void runPass(const PassKernel& kernel, PassOp op, void* dest, const void* src,
+    void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
                  std::size_t bytes) override {
         // The read fold goes somewhere the compiler must assume is looked at.
-        sink.store(runKernelPass(kernel, op, dest, src, bytes), std::memory_order_relaxed);
+        sink.store(test.pass(kernel, buffers, bytes), std::memory_order_relaxed);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/kernel_family.h"
+#include "engine/test_table.h"
 
 class TeamMachine {
 public:
@@ -18,7 +19,8 @@ public:
     // pages are that thread's (its memory node) and no pass pays for faults.
     virtual void* obtain(std::size_t bytes) = 0;
     virtual void release(void* block, std::size_t bytes) = 0;
-    virtual void runPass(const PassKernel& kernel, PassOp op, void* dest, const void* src,
+    // One pass of the test on the kernel's forms over the thread's buffers.
+    virtual void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
                          std::size_t bytes) = 0;
 };
 

@@ -8,8 +8,7 @@
 struct Team::Worker {
     int cpu = -1;
     std::thread thread;
-    void* dest = nullptr;
-    void* src = nullptr;
+    void* buffers[MAX_TEST_BUFFERS] = {};
     std::uint64_t batch = 1;  // kept from cycle to cycle
     ThreadRun run;
     bool stopped = false;
@@ -20,11 +19,11 @@ namespace {
 // One thread's view of a cycle: the clock counts from the common start.
 class TeamSteps : public CycleSteps {
 public:
-    TeamSteps(TeamMachine& m, const PassKernel& k, PassOp o, void* d, const void* s, std::size_t n,
+    TeamSteps(TeamMachine& m, const TestRow& t, const PassKernel& k, void* const* b, std::size_t n,
               std::uint64_t start, const std::atomic<bool>& stop)
-        : env(m), kernel(k), op(o), dest(d), src(s), bytes(n), startNs(start), token(stop) {}
+        : env(m), test(t), kernel(k), buffers(b), bytes(n), startNs(start), token(stop) {}
 
-    void pass() override { env.runPass(kernel, op, dest, src, bytes); }
+    void pass() override { env.runPass(test, kernel, buffers, bytes); }
     std::uint64_t elapsed() override {
         const std::uint64_t now = env.nowNs();
         return now > startNs ? now - startNs : 0;
@@ -33,10 +32,9 @@ public:
 
 private:
     TeamMachine& env;
+    const TestRow& test;
     const PassKernel& kernel;
-    PassOp op;
-    void* dest;
-    const void* src;
+    void* const* buffers;
     std::size_t bytes;
     std::uint64_t startNs;
     const std::atomic<bool>& token;
@@ -51,6 +49,7 @@ Team::~Team() { finish(); }
 TeamStart Team::start(const TeamPlan& plan) {
     finish();
     bufferBytes = plan.bytes;
+    bufferCount = plan.buffers < MAX_TEST_BUFFERS ? plan.buffers : MAX_TEST_BUFFERS;
     {
         std::lock_guard<std::mutex> lock(guard);
         order = Order::None;
@@ -80,15 +79,15 @@ TeamStart Team::start(const TeamPlan& plan) {
     return outcome;
 }
 
-bool Team::runCycle(const PassKernel& k, PassOp o, const TeamCycleRule& r, TeamCycle& out) {
-    if (workers.empty() || stopToken.load()) return false;
+bool Team::runCycle(const TestRow& t, const PassKernel& k, const TeamCycleRule& r, TeamCycle& out) {
+    if (workers.empty() || stopToken.load() || !t.pass || t.buffers > bufferCount) return false;
     std::unique_lock<std::mutex> lock(guard);
     // A batch grown on small passes would run far past the deadline on
     // larger or slower ones: a new pass starts from one again.
-    if (kernel != &k || op != o || rule.bytes != r.bytes)
+    if (kernel != &k || test != &t || rule.bytes != r.bytes)
         for (const auto& worker : workers) worker->batch = 1;
     kernel = &k;
-    op = o;
+    test = &t;
     rule = r;
     reported = 0;
     order = Order::Cycle;
@@ -127,10 +126,9 @@ void Team::work(Worker& worker) {
     // Bound first, so the pages the thread touches come from its own node.
     TeamStart outcome = TeamStart::Ready;
     if (worker.cpu >= 0 && !env.bind(worker.cpu)) outcome = TeamStart::NoCpu;
-    if (outcome == TeamStart::Ready) {
-        worker.dest = env.obtain(bufferBytes);
-        worker.src = worker.dest ? env.obtain(bufferBytes) : nullptr;
-        if (!worker.src) outcome = TeamStart::NoMemory;
+    for (int b = 0; b < bufferCount && outcome == TeamStart::Ready; ++b) {
+        worker.buffers[b] = env.obtain(bufferBytes);
+        if (!worker.buffers[b]) outcome = TeamStart::NoMemory;
     }
     std::unique_lock<std::mutex> lock(guard);
     if (outcome != TeamStart::Ready && failure == TeamStart::Ready) failure = outcome;
@@ -148,15 +146,18 @@ void Team::work(Worker& worker) {
         changed.notify_all();
     }
     lock.unlock();
-    if (worker.dest) env.release(worker.dest, bufferBytes);
-    if (worker.src) env.release(worker.src, bufferBytes);
-    worker.dest = worker.src = nullptr;
+    // The first goes back first: a checking machine looks at it beside the
+    // others, which the pass read.
+    for (void*& buffer : worker.buffers) {
+        if (buffer) env.release(buffer, bufferBytes);
+        buffer = nullptr;
+    }
 }
 
 void Team::runOwnCycle(Worker& worker) {
     // Written by the coordinator under the lock before this cycle's order.
     const std::size_t bytes = rule.bytes && rule.bytes < bufferBytes ? rule.bytes : bufferBytes;
-    TeamSteps steps(env, *kernel, op, worker.dest, worker.src, bytes, startNs, stopToken);
+    TeamSteps steps(env, *test, *kernel, worker.buffers, bytes, startNs, stopToken);
     CycleRule cycleRule;
     cycleRule.limit = rule.cycleNs;
     cycleRule.passBudget = rule.passBudget;
@@ -164,7 +165,7 @@ void Team::runOwnCycle(Worker& worker) {
     const CycleRun run = ::runCycle(steps, cycleRule, worker.batch);
     worker.run.cpu = worker.cpu;
     worker.run.passes = run.passes;
-    worker.run.bytes = static_cast<std::uint64_t>(run.passes) * bytes;
+    worker.run.bytes = static_cast<std::uint64_t>(run.passes) * countedBytes(*test, bytes);
     worker.run.endNs = run.elapsed;
     worker.stopped = run.stopped;
 }

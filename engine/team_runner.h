@@ -1,5 +1,5 @@
-// A team of measuring threads, each on its own CPU with its own two
-// buffers. The threads start every cycle together and stop at one common
+// A team of measuring threads, each on its own CPU with its own buffers,
+// as many as the plan says. The threads start every cycle together and stop at one common
 // deadline. The caller owns the stop token: once it is set, a running
 // cycle ends at the threads' next reading of the clock and is not counted.
 #pragma once
@@ -19,6 +19,7 @@
 
 struct TeamPlan {
     std::size_t bytes = 0;  // of each buffer, a whole number of pages
+    int buffers = 0;        // each thread's, as many as the tests to run need
     std::vector<int> cpus;  // one entry a thread: its CPU, or -1 to leave it unbound
 };
 
@@ -42,8 +43,10 @@ public:
     // cannot be, none of them: every buffer obtained so far goes back.
     TeamStart start(const TeamPlan& plan);
 
-    // False when the stop token ended the cycle or was set before it.
-    bool runCycle(const PassKernel& kernel, PassOp op, const TeamCycleRule& rule, TeamCycle& out);
+    // False when the stop token ended the cycle or was set before it, or
+    // when the test needs more buffers than the threads hold.
+    bool runCycle(const TestRow& test, const PassKernel& kernel, const TeamCycleRule& rule,
+                  TeamCycle& out);
 
     // Ends the threads; each gives its buffers back. Start may follow.
     void finish();
@@ -61,6 +64,7 @@ private:
     const std::atomic<bool>& stopToken;
     std::vector<std::unique_ptr<Worker>> workers;
     std::size_t bufferBytes = 0;
+    int bufferCount = 0;
 
     std::mutex guard;
     std::condition_variable changed;
@@ -68,8 +72,8 @@ private:
     Order order = Order::None;
     int reported = 0;  // threads that have answered the latest order or the start
     TeamStart failure = TeamStart::Ready;
+    const TestRow* test = nullptr;
     const PassKernel* kernel = nullptr;
-    PassOp op = PassOp::Fill;
     TeamCycleRule rule;
     std::uint64_t startNs = 0;
 };

@@ -6,18 +6,6 @@
 
 namespace {
 
-struct TestName {
-    const char* name;
-    const char* text;
-    SweepTest test;
-};
-
-const TestName TEST_NAMES[] = {
-    {"fill", "Fill Memory", SweepTest::Fill}, {"zero", "Zero Memory", SweepTest::Zero},
-    {"copy", "Copy Memory", SweepTest::Copy}, {"memcopy", "Copy Memory", SweepTest::Copy},
-    {"read", "Read Memory", SweepTest::Read}, {"latency", "Latency", SweepTest::Latency},
-};
-
 std::vector<std::string> commaList(const std::string& text) {
     std::vector<std::string> items(1);
     for (char c : text) {
@@ -29,15 +17,12 @@ std::vector<std::string> commaList(const std::string& text) {
     return items;
 }
 
-bool testFromText(const std::string& text, SweepTest& test) {
+const TestRow* testFromText(const std::string& text) {
     const std::string name = lowerCase(text);
-    for (const TestName& entry : TEST_NAMES) {
-        if (name == entry.name || name == lowerCase(entry.text)) {
-            test = entry.test;
-            return true;
-        }
-    }
-    return false;
+    for (const TestRow& row : testTable())
+        if ((row.offered & OFFER_SWEEP) && (name == row.name || name == lowerCase(row.label)))
+            return &row;
+    return nullptr;
 }
 
 std::string sizeError(const std::string& flag, const std::string& text) {
@@ -79,10 +64,10 @@ std::string applyFlag(const std::string& flag, const std::string& value, bool ha
     if (flag == "--test") {
         options.tests.clear();
         for (const std::string& item : commaList(value)) {
-            SweepTest test;
-            if (!testFromText(item, test))
-                return "unknown test " + quotedArgument(item) +
-                       " (fill, zero, copy, read or latency, comma separated)";
+            const TestRow* test = testFromText(item);
+            if (!test)
+                return "unknown test " + quotedArgument(item) + " (" + testNames(OFFER_SWEEP) +
+                       ", comma separated)";
             options.tests.push_back(test);
         }
         return "";
@@ -125,23 +110,6 @@ std::string applyFlag(const std::string& flag, const std::string& value, bool ha
 }
 
 }  // namespace
-
-const char* sweepTestName(SweepTest test) {
-    switch (test) {
-    case SweepTest::Fill: return "fill";
-    case SweepTest::Zero: return "zero";
-    case SweepTest::Copy: return "copy";
-    case SweepTest::Read: return "read";
-    case SweepTest::Latency: break;
-    }
-    return "latency";
-}
-
-const char* sweepTestText(SweepTest test) {
-    for (const TestName& entry : TEST_NAMES)
-        if (entry.test == test) return entry.text;
-    return "";
-}
 
 bool sweepRequested(const std::vector<std::string>& args) {
     bool wanted = false;
@@ -189,7 +157,8 @@ SweepParse parseSweepArguments(const std::vector<std::string>& args) {
         if (!error.empty()) return failure(error);
     }
     bool latencyOnly = true;
-    for (SweepTest test : options.tests) latencyOnly = latencyOnly && test == SweepTest::Latency;
+    for (const TestRow* test : options.tests)
+        latencyOnly = latencyOnly && test->measure == Measure::Latency;
     if (!options.sweep && !latencyOnly)
         return failure("a comma list of tests, --plot and latency with other tests need --sweep");
     if (!options.sweep && !options.plotPath.empty()) return failure("--plot needs --sweep");

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "console/cli/cli_options.h"
-
-enum class SweepTest { Fill, Zero, Copy, Read, Latency };
+#include "engine/test_table.h"
 
 // ALL_THREADS (console/machine_options.h) in a thread list: one thread per CPU.
 constexpr std::uint64_t SWEEP_DEFAULT_FROM = std::uint64_t{4} << 10;
@@ -21,7 +20,7 @@ struct SweepOptions {
     std::uint64_t from = SWEEP_DEFAULT_FROM;
     std::uint64_t to = SWEEP_DEFAULT_TO;
     std::uint64_t bytes = LATENCY_DEFAULT_BYTES;
-    std::vector<SweepTest> tests{SweepTest::Fill};
+    std::vector<const TestRow*> tests{findTest("fill")};
     std::vector<int> threads{1};  // counts, ALL_THREADS for "all"
     std::string kernel = "words";
     OutputFormat format = OutputFormat::Text;
@@ -40,11 +39,6 @@ struct SweepParse {
 bool sweepRequested(const std::vector<std::string>& args);
 
 SweepParse parseSweepArguments(const std::vector<std::string>& args);
-
-// "fill", "copy", "latency": what --test takes and records name.
-const char* sweepTestName(SweepTest test);
-// "Fill Memory", "Latency": what lines and the chart show.
-const char* sweepTestText(SweepTest test);
 
 // Lines of --help about sweeps.
 std::vector<std::string> sweepUsageLines();

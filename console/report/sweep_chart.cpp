@@ -8,7 +8,7 @@ namespace {
 ChartSeries chartSeries(const SweepResult& result) {
     ChartSeries series;
     series.label = seriesLabel(result.series);
-    const bool latency = result.series.test == SweepTest::Latency;
+    const bool latency = result.series.test->measure == Measure::Latency;
     series.axis = latency ? ChartAxis::Latency : ChartAxis::Bandwidth;
     for (const SweepPoint& point : result.points)
         series.points.push_back(
@@ -51,8 +51,8 @@ Chart sweepChart(const std::vector<SweepResult>& results, const MachineFacts& fa
     std::vector<std::string> tests, kernels;
     for (const SweepResult& result : results) {
         chart.series.push_back(chartSeries(result));
-        addOnce(tests, sweepTestText(result.series.test));
-        if (result.series.test != SweepTest::Latency) addOnce(kernels, result.kernel);
+        addOnce(tests, result.series.test->label);
+        if (result.series.test->measure != Measure::Latency) addOnce(kernels, result.kernel);
     }
     chart.title =
         (tests.empty() ? std::string("Sweep") : joined(tests, " and ")) + " by buffer size";

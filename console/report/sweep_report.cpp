@@ -9,7 +9,7 @@
 
 namespace {
 
-bool isLatency(const SweepSeries& series) { return series.test == SweepTest::Latency; }
+bool isLatency(const SweepSeries& series) { return series.test->measure == Measure::Latency; }
 
 std::string fixed(double value, int decimals) {
     char text[48];
@@ -27,15 +27,15 @@ std::string padLeft(const std::string& text, std::size_t width) {
 }
 
 std::string shortLabel(const SweepSeries& series) {
-    static const char* const NAMES[] = {"Fill", "Zero", "Copy", "Read", "Latency"};
-    return std::string(NAMES[static_cast<int>(series.test)]) + " " +
-           std::to_string(series.threads) + "T";
+    std::string name = series.test->name;
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name + " " + std::to_string(series.threads) + "T";
 }
 
 }  // namespace
 
 std::string seriesLabel(const SweepSeries& series) {
-    return std::string(sweepTestText(series.test)) + ", " + std::to_string(series.threads) +
+    return std::string(series.test->label) + ", " + std::to_string(series.threads) +
            (series.threads == 1 ? " thread" : " threads");
 }
 
@@ -53,7 +53,7 @@ std::string latencyLine(const SweepPoint& point) {
 std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) {
     const bool latency = isLatency(result.series);
     std::string record = "{\"record\":\"point\",\"test\":";
-    record += jsonString(sweepTestName(result.series.test));
+    record += jsonString(result.series.test->name);
     record += ",\"threads\":" + std::to_string(result.series.threads);
     record += ",\"kernel\":" + jsonString(result.kernel);
     record += ",\"size_bytes\":" + std::to_string(point.bytes);
@@ -73,7 +73,7 @@ std::string csvPointHeader() {
 }
 
 std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
-    std::string row = std::string(sweepTestName(result.series.test)) + "," +
+    std::string row = std::string(result.series.test->name) + "," +
                       std::to_string(result.series.threads) + "," + result.kernel + "," +
                       std::to_string(point.bytes) + ",";
     if (isLatency(result.series)) return row + ",," + fixed(point.value, 3);

@@ -8,9 +8,8 @@ namespace {
 // few stores and no lock.
 struct LastPass {
     const CheckedTeamMachine* machine = nullptr;
-    PassOp op = PassOp::Fill;
-    void* dest = nullptr;
-    const void* src = nullptr;
+    const TestRow* test = nullptr;
+    const unsigned char* buffers[MAX_TEST_BUFFERS] = {};
     std::size_t bytes = 0;
 };
 
@@ -30,46 +29,29 @@ void* CheckedTeamMachine::obtain(std::size_t bytes) {
         seed = nextSeed++;
     }
     // On the obtaining thread, so the pages stay where it touched them.
-    const bool whole = setPattern(static_cast<unsigned char*>(block), bytes, seed, stopToken);
-    std::lock_guard<std::mutex> lock(guard);
-    blocks[block] = Block{seed, whole};
+    setPattern(static_cast<unsigned char*>(block), bytes, seed, stopToken);
     return block;
 }
 
-void CheckedTeamMachine::runPass(const PassKernel& kernel, PassOp op, void* dest, const void* src,
-                                 std::size_t bytes) {
-    machine.runPass(kernel, op, dest, src, bytes);
-    lastPass = LastPass{this, op, dest, src, bytes};
-}
-
-std::optional<std::uint32_t> CheckedTeamMachine::patternSeed(const void* block) {
-    const auto entry = blocks.find(block);
-    if (entry == blocks.end() || !entry->second.patterned) return std::nullopt;
-    return entry->second.seed;
+void CheckedTeamMachine::runPass(const TestRow& test, const PassKernel& kernel,
+                                 void* const* buffers, std::size_t bytes) {
+    machine.runPass(test, kernel, buffers, bytes);
+    lastPass.machine = this;
+    lastPass.test = &test;
+    for (int b = 0; b < MAX_TEST_BUFFERS; ++b)
+        lastPass.buffers[b] = b < test.buffers ? static_cast<unsigned char*>(buffers[b]) : nullptr;
+    lastPass.bytes = bytes;
 }
 
 void CheckedTeamMachine::release(void* block, std::size_t bytes) {
     const LastPass pass = lastPass;
-    const bool isDest = pass.machine == this && pass.dest == block && pass.op != PassOp::Read;
-    if (isDest) lastPass = LastPass{};
-    std::optional<std::uint32_t> sourceSeed;
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        if (isDest) sourceSeed = patternSeed(pass.src);
-    }
-    // A copy's source of unknown content says nothing about its destination.
-    const bool copy = pass.op == PassOp::Copy;
-    if (isDest && (!copy || sourceSeed)) {
-        const std::uint8_t fill = pass.op == PassOp::Fill ? FILL_BYTE : 0;
-        const auto wrong = firstWrongByte(static_cast<const unsigned char*>(block), pass.bytes,
-                                          fill, copy ? sourceSeed : std::nullopt);
+    const bool isDest = pass.machine == this && pass.buffers[0] == block && pass.test->expect;
+    if (pass.machine == this && pass.buffers[0] == block) lastPass = LastPass{};
+    if (isDest) {
+        const auto wrong = firstWrongByte(*pass.test, pass.buffers, pass.bytes);
         std::lock_guard<std::mutex> lock(guard);
         ++checked;
-        if (wrong && !found) found = Mismatch{pass.op, *wrong};
-    }
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        blocks.erase(block);
+        if (wrong && !found) found = Mismatch{pass.test, *wrong};
     }
     machine.release(block, bytes);
 }

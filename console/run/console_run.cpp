@@ -30,7 +30,7 @@ std::vector<double> measureSelection(const CliOptions& options, int testIndex, i
     ConsoleOutput& output = context.output;
     if (!options.machine.isDialogs()) {
         Selection selection = catalogueSelection(testIndex, sizeIndex);
-        selection.read = options.machine.readTest;
+        if (options.machine.readTest) selection.test = findTest("read");
         if (options.machine.sizeBytes != 0) {
             selection.sizeIndex = -1;
             selection.bytes = options.machine.sizeBytes;

@@ -41,7 +41,7 @@ struct ToolContext {
     std::optional<CpuFeatures> features;
     // Whether a team's buffers fit in the address space; this process's when
     // not given.
-    std::function<AddressFit(int threads, std::uint64_t bytes)> addressFit;
+    std::function<AddressFit(int threads, int buffers, std::uint64_t bytes)> addressFit;
 };
 
 // What went wrong in a run besides its output and a stop.

@@ -6,9 +6,7 @@
 #include "engine/buffer_size.h"
 #include "engine/catalogue.h"
 
-std::string Selection::testText() const {
-    return read ? "Read Memory" : testKindAt(testIndex).text;
-}
+std::string Selection::testText() const { return test->label; }
 
 std::string Selection::sizeLabel() const {
     if (sizeIndex >= 0) return sizeChoiceAt(sizeIndex).text;
@@ -26,7 +24,7 @@ std::string Selection::sizeField() const {
 
 Selection catalogueSelection(int testIndex, int sizeIndex) {
     Selection selection;
-    selection.testIndex = testIndex;
+    selection.test = &catalogueTest(testIndex);
     selection.sizeIndex = sizeIndex;
     selection.bytes = bufferBytesFor(sizeChoiceAt(sizeIndex).megabytes);
     selection.kernel = kernelInstruction(testKindAt(testIndex).kernel);

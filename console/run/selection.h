@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/test_table.h"
+
 struct Selection {
-    int testIndex = 0;  // the catalogue's test; not used when reading
-    bool read = false;
+    const TestRow* test = &catalogueTest(0);
     int sizeIndex = 0;        // the catalogue's size, or -1 for any other
     std::uint64_t bytes = 0;  // of each buffer
     int threads = 1;

@@ -43,8 +43,15 @@ bool resolveKernel(const std::string& name, CpuFeatures features, const PassKern
     return false;
 }
 
-std::string addressSpaceLine(int threads, std::uint64_t bytes, const AddressFit& fit) {
-    std::string line = threadsText(threads) + " with two buffers of " + sizeText(bytes) +
+std::string buffersText(int buffers, std::uint64_t bytes) {
+    static const char* const COUNTS[] = {"one buffer", "two buffers", "three buffers"};
+    const std::string count =
+        buffers >= 1 && buffers <= 3 ? COUNTS[buffers - 1] : std::to_string(buffers) + " buffers";
+    return count + " of " + sizeText(bytes);
+}
+
+std::string addressSpaceLine(int threads, int buffers, std::uint64_t bytes, const AddressFit& fit) {
+    std::string line = threadsText(threads) + " with " + buffersText(buffers, bytes) +
                        " each do not fit in this process's address space";
     std::vector<std::string> fits;
     if (fit.largestBytes >= 4096)

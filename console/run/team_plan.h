@@ -21,7 +21,10 @@ bool resolveKernel(const std::string& name, CpuFeatures features, const PassKern
                    std::string& error);
 
 // What is said when the buffers cannot fit in the address space.
-std::string addressSpaceLine(int threads, std::uint64_t bytes, const AddressFit& fit);
+std::string addressSpaceLine(int threads, int buffers, std::uint64_t bytes, const AddressFit& fit);
+
+// "two buffers of 64K": a thread's buffers as the messages count them.
+std::string buffersText(int buffers, std::uint64_t bytes);
 
 // The lines of --list about kernels: those this machine has, and those it lacks.
 std::vector<std::string> kernelListLines(CpuFeatures features);

@@ -20,7 +20,7 @@ std::string startFailureLine(TeamStart start, const Selection& selection) {
         std::to_string(selection.threads) + (selection.threads == 1 ? " thread" : " threads");
     switch (start) {
     case TeamStart::NoMemory:
-        return "two buffers of " + sizeText(selection.bytes) + " for each of " + team +
+        return buffersText(selection.test->buffers, selection.bytes) + " for each of " + team +
                " cannot be obtained";
     case TeamStart::NoCpu: return "a thread of " + team + " cannot be bound to its CPU";
     case TeamStart::NoThread: return "the " + team + " cannot be started";
@@ -60,6 +60,7 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
     selection.threads = static_cast<int>(cpus.size());
     selection.dialogs = false;
     selection.kernel = options.machine.kernel;
+    const TestRow& test = *selection.test;
     bool announced = false;
     auto announce = [&] {
         if (!announced) ready(selection);
@@ -67,12 +68,13 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
     };
 
     // Refused before anything is obtained, saying what would fit.
-    const AddressFit fit = context.addressFit
-                               ? context.addressFit(selection.threads, selection.bytes)
-                               : fitInThisProcess(selection.threads, selection.bytes);
+    const AddressFit fit =
+        context.addressFit ? context.addressFit(selection.threads, test.buffers, selection.bytes)
+                           : fitInThisProcess(selection.threads, test.buffers, selection.bytes);
     if (!fit.fits) {
         announce();
-        output.err(prefix + addressSpaceLine(selection.threads, selection.bytes, fit));
+        output.err(prefix +
+                   addressSpaceLine(selection.threads, test.buffers, selection.bytes, fit));
         trouble.noMemory = true;
         return {};
     }
@@ -88,14 +90,12 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
     TeamMachine& base = context.teamMachine ? *context.teamMachine : systemTeamMachine();
     std::optional<CheckedTeamMachine> checked;
     TeamMachine& machine = context.checkResults ? checked.emplace(base, stopToken()) : base;
-    const PassOp op =
-        selection.read ? PassOp::Read : passOpFor(testKindAt(selection.testIndex).kernel);
     std::vector<double> samples;
     std::vector<std::vector<double>> threadSamples(cpus.size());
     {
         Team team(machine, stopToken());
         const TeamStart start =
-            team.start(TeamPlan{static_cast<std::size_t>(selection.bytes), cpus});
+            team.start(TeamPlan{static_cast<std::size_t>(selection.bytes), test.buffers, cpus});
         if (start != TeamStart::Ready) {
             announce();
             if (!interruptRequested()) output.err(prefix + startFailureLine(start, selection));
@@ -103,7 +103,7 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
             return {};
         }
         if (!kernel && !interruptRequested()) {
-            TeamTrial trial(team, op, static_cast<std::size_t>(selection.bytes),
+            TeamTrial trial(team, test, static_cast<std::size_t>(selection.bytes),
                             lastLevelCache(context.facts.caches).bytes);
             kernel = chooseFastest(offeredKernels(featuresOf(context)), trial);
         }
@@ -119,7 +119,7 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
         rule.passBudget = passBudgetForBytes(selection.bytes);
         for (int n = 1; kernel && !output.failed(); ++n) {
             TeamCycle cycle;
-            if (!team.runCycle(*kernel, op, rule, cycle) || interruptRequested()) break;
+            if (!team.runCycle(test, *kernel, rule, cycle) || interruptRequested()) break;
             TeamFigures figures;
             for (const ThreadRun& run : cycle.threads)
                 figures.threadBytesPerSecond.push_back(threadBytesPerSecond(run));

@@ -10,7 +10,7 @@
 #include "console/cli/sweep_options.h"
 
 struct SweepSeries {
-    SweepTest test = SweepTest::Fill;
+    const TestRow* test = findTest("fill");
     int threads = 1;  // a count, never ALL_THREADS
 };
 

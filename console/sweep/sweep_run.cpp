@@ -49,9 +49,9 @@ double budgetSeconds(std::uint64_t bytes) {
 
 std::vector<SweepSeries> sweepSeries(const SweepOptions& options, int allThreads) {
     std::vector<SweepSeries> out;
-    for (SweepTest test : options.tests) {
+    for (const TestRow* test : options.tests) {
         std::vector<int> counts{1};
-        if (test != SweepTest::Latency) {
+        if (test->measure != Measure::Latency) {
             counts.clear();
             for (int count : options.threads)
                 counts.push_back(count == ALL_THREADS ? std::max(allThreads, 1) : count);

@@ -11,15 +11,6 @@
 
 namespace {
 
-PassOp opFor(SweepTest test) {
-    switch (test) {
-    case SweepTest::Zero: return PassOp::Zero;
-    case SweepTest::Copy: return PassOp::Copy;
-    case SweepTest::Read: return PassOp::Read;
-    default: return PassOp::Fill;
-    }
-}
-
 // No budget of passes: the cycle's time ends it.
 constexpr std::int64_t UNBOUNDED_PASSES = std::int64_t{1} << 40;
 
@@ -51,7 +42,7 @@ ProbeStart SystemSweepProbe::start(const SweepSeries& series, std::uint64_t larg
     current = series;
     // A 32-bit process cannot even name a block beyond its address space.
     if (largestBytes > SIZE_MAX / 2) return ProbeStart::NoMemory;
-    if (series.test == SweepTest::Latency)
+    if (series.test->measure == Measure::Latency)
         return latency.reserve(static_cast<std::size_t>(largestBytes)) ? ProbeStart::Ready
                                                                        : ProbeStart::NoMemory;
 
@@ -59,16 +50,17 @@ ProbeStart SystemSweepProbe::start(const SweepSeries& series, std::uint64_t larg
         findKernel(kernelName, machineFeatures(), passKernel) != KernelLookup::Found)
         return ProbeStart::NoKernel;
     const std::uint64_t share = threadShare(largestBytes, series.threads);
-    if (!fitInThisProcess(series.threads, share).fits) return ProbeStart::NoMemory;
-    switch (team.start(
-        TeamPlan{static_cast<std::size_t>(share), placeTeam(topology, series.threads)})) {
+    if (!fitInThisProcess(series.threads, series.test->buffers, share).fits)
+        return ProbeStart::NoMemory;
+    switch (team.start(TeamPlan{static_cast<std::size_t>(share), series.test->buffers,
+                                placeTeam(topology, series.threads)})) {
     case TeamStart::Ready: break;
     case TeamStart::NoMemory: return ProbeStart::NoMemory;
     default: return ProbeStart::NoThreads;
     }
     teamStarted = true;
     if (kernelName == "auto") {
-        TeamTrial trial(team, opFor(series.test), static_cast<std::size_t>(share), cacheBytes);
+        TeamTrial trial(team, *series.test, static_cast<std::size_t>(share), cacheBytes);
         passKernel = chooseFastest(offeredKernels(machineFeatures()), trial);
         if (!passKernel) return ProbeStart::NoKernel;
     }
@@ -77,7 +69,7 @@ ProbeStart SystemSweepProbe::start(const SweepSeries& series, std::uint64_t larg
 
 bool SystemSweepProbe::measure(std::uint64_t bytes, double& value) {
     const PointBudget budget = pointBudget(bytes);
-    if (current.test == SweepTest::Latency) {
+    if (current.test->measure == Measure::Latency) {
         LatencyBudget rounds;
         rounds.roundNs = budget.cycleNs;
         rounds.rounds = budget.cycles;
@@ -91,7 +83,7 @@ bool SystemSweepProbe::measure(std::uint64_t bytes, double& value) {
     std::vector<double> rates;
     for (int i = 0; i < budget.cycles; ++i) {
         TeamCycle cycle;
-        if (!team.runCycle(*passKernel, opFor(current.test), rule, cycle)) return false;
+        if (!team.runCycle(*current.test, *passKernel, rule, cycle)) return false;
         rates.push_back(teamBytesPerSecond(cycle));
     }
     value = medianOf(rates.data(), static_cast<int>(rates.size()));
@@ -104,6 +96,6 @@ void SystemSweepProbe::finish() {
 }
 
 std::string SystemSweepProbe::kernel() {
-    if (current.test == SweepTest::Latency) return "chase";
+    if (current.test->measure == Measure::Latency) return "chase";
     return passKernel ? passKernel->name : kernelName;
 }

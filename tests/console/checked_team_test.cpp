@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/run/checked_team_machine.h"
 #include "engine/team_runner.h"
@@ -23,9 +24,9 @@ public:
     bool bind(int) override { return true; }
     void* obtain(std::size_t bytes) override { return std::malloc(bytes); }
     void release(void* block, std::size_t) override { std::free(block); }
-    void runPass(const PassKernel& kernel, PassOp op, void* dest, const void* src,
+    void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
                  std::size_t bytes) override {
-        if (lazy != kernel.name) runKernelPass(kernel, op, dest, src, bytes);
+        if (lazy != kernel.name) test.pass(kernel, buffers, bytes);
     }
 };
 
@@ -37,29 +38,37 @@ struct Outcome {
     bool mismatch = false;
 };
 
-Outcome runTeam(HeapTeamMachine& heap, const PassKernel& kernel, PassOp op) {
+Outcome runTeam(HeapTeamMachine& heap, const PassKernel& kernel, const TestRow& test) {
     std::atomic<bool> stop{false};
     CheckedTeamMachine checked(heap, stop);
     {
         Team team(checked, stop);
-        EXPECT_EQ(team.start(TeamPlan{BYTES, {-1, -1, -1}}), TeamStart::Ready);
+        EXPECT_EQ(team.start(TeamPlan{BYTES, test.buffers, {-1, -1, -1}}), TeamStart::Ready);
         TeamCycleRule rule;
         rule.cycleNs = 20000;
         rule.passBudget = 3;
         TeamCycle cycle;
-        EXPECT_TRUE(team.runCycle(kernel, op, rule, cycle));
+        EXPECT_TRUE(team.runCycle(test, kernel, rule, cycle));
         team.finish();
     }
     return {checked.checks(), checked.takeMismatch().has_value()};
 }
 
-TEST(CheckedTeam, EveryKernelOnEveryWritingTestPassesOnEveryThread) {
+// Every test of the table that runs passes.
+std::vector<const TestRow*> passTests() {
+    std::vector<const TestRow*> tests;
+    for (const TestRow& row : testTable())
+        if (row.pass) tests.push_back(&row);
+    return tests;
+}
+
+TEST(CheckedTeam, EveryKernelOnEveryTestPassesOnEveryThread) {
     HeapTeamMachine heap;
     for (const PassKernel* kernel : offeredKernels(machineFeatures())) {
-        for (const PassOp op : {PassOp::Fill, PassOp::Zero, PassOp::Copy}) {
-            const Outcome outcome = runTeam(heap, *kernel, op);
-            EXPECT_EQ(outcome.checks, 3) << kernel->name << " " << static_cast<int>(op);
-            EXPECT_FALSE(outcome.mismatch) << kernel->name << " " << static_cast<int>(op);
+        for (const TestRow* test : passTests()) {
+            const Outcome outcome = runTeam(heap, *kernel, *test);
+            EXPECT_EQ(outcome.checks, test->expect ? 3 : 0) << kernel->name << " " << test->name;
+            EXPECT_FALSE(outcome.mismatch) << kernel->name << " " << test->name;
         }
     }
 }
@@ -69,10 +78,11 @@ TEST(CheckedTeam, AKernelThatSkipsItsWorkIsCaught) {
     heap.lazy = "libc";
     const PassKernel* libc = nullptr;
     ASSERT_EQ(findKernel("libc", machineFeatures(), libc), KernelLookup::Found);
-    for (const PassOp op : {PassOp::Fill, PassOp::Zero, PassOp::Copy})
-        EXPECT_TRUE(runTeam(heap, *libc, op).mismatch) << static_cast<int>(op);
-    // Reading writes nothing, so nothing is checked.
-    EXPECT_EQ(runTeam(heap, *libc, PassOp::Read).checks, 0);
+    for (const TestRow* test : passTests()) {
+        // A test that writes nothing has nothing to check.
+        const Outcome outcome = runTeam(heap, *libc, *test);
+        EXPECT_EQ(outcome.mismatch, test->expect != nullptr) << test->name;
+    }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ public:
     // 1 GB / sec. a KiB and thread for bandwidth; a nanosecond a KiB for latency.
     static double figure(const SweepSeries& series, std::uint64_t bytes) {
         const double kib = static_cast<double>(bytes) / 1024;
-        return series.test == SweepTest::Latency ? kib : kib * 1048576000.0 * series.threads;
+        return series.test->measure == Measure::Latency ? kib : kib * 1048576000.0 * series.threads;
     }
 
     int allThreads() override { return all; }
@@ -47,7 +47,9 @@ public:
         return true;
     }
     void finish() override { ++finished; }
-    std::string kernel() override { return current.test == SweepTest::Latency ? "chase" : "words"; }
+    std::string kernel() override {
+        return current.test->measure == Measure::Latency ? "chase" : "words";
+    }
 
 private:
     SweepSeries current;

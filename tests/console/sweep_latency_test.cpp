@@ -31,7 +31,7 @@ public:
         --live;
         std::free(block);
     }
-    void runPass(const PassKernel&, PassOp, void*, const void*, std::size_t) override {}
+    void runPass(const TestRow&, const PassKernel&, void* const*, std::size_t) override {}
 };
 
 TEST(SweepLatency, NanosecondsAreTheRoundsTimeOverItsLoads) {

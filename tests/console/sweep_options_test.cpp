@@ -36,8 +36,8 @@ TEST(SweepOptions, ReadsListsRangesAndTheChart) {
     EXPECT_TRUE(o.sweep);
     EXPECT_EQ(o.from, 64u << 10);
     EXPECT_EQ(o.to, 16u << 20);
-    EXPECT_EQ(o.tests,
-              (std::vector<SweepTest>{SweepTest::Fill, SweepTest::Copy, SweepTest::Latency}));
+    EXPECT_EQ(o.tests, (std::vector<const TestRow*>{findTest("fill"), findTest("copy"),
+                                                    findTest("latency")}));
     EXPECT_EQ(o.threads, (std::vector<int>{1, ALL_THREADS, 4}));
     EXPECT_EQ(o.kernel, "avx2");
     EXPECT_EQ(o.plotPath, "out.svg");

@@ -48,15 +48,15 @@ protected:
 
 TEST(SweepSeriesPlan, EachBandwidthTestOnEachCountAndLatencyOnce) {
     SweepOptions options;
-    options.tests = {SweepTest::Fill, SweepTest::Latency, SweepTest::Copy, SweepTest::Latency};
+    options.tests = {findTest("fill"), findTest("latency"), findTest("copy"), findTest("latency")};
     options.threads = {1, ALL_THREADS, 4};
     const std::vector<SweepSeries> plan = sweepSeries(options, 4);
     ASSERT_EQ(plan.size(), 5u);
-    const SweepSeries want[] = {{SweepTest::Fill, 1},
-                                {SweepTest::Fill, 4},
-                                {SweepTest::Latency, 1},
-                                {SweepTest::Copy, 1},
-                                {SweepTest::Copy, 4}};
+    const SweepSeries want[] = {{findTest("fill"), 1},
+                                {findTest("fill"), 4},
+                                {findTest("latency"), 1},
+                                {findTest("copy"), 1},
+                                {findTest("copy"), 4}};
     for (std::size_t i = 0; i < plan.size(); ++i) {
         EXPECT_EQ(plan[i].test, want[i].test) << i;
         EXPECT_EQ(plan[i].threads, want[i].threads) << i;
@@ -92,8 +92,8 @@ TEST_F(SweepRun, ATeamMeasuresWholePagesForEachThread) {
 }
 
 TEST(SweepTable, SizesWrittenAlikeShareARow) {
-    const SweepResult one{{SweepTest::Fill, 1}, "words", {{8u << 20, 1048576000.0}}};
-    const SweepResult team{{SweepTest::Fill, 15}, "words", {{(8u << 20) - 2048, 2097152000.0}}};
+    const SweepResult one{{findTest("fill"), 1}, "words", {{8u << 20, 1048576000.0}}};
+    const SweepResult team{{findTest("fill"), 15}, "words", {{(8u << 20) - 2048, 2097152000.0}}};
     const std::vector<std::string> lines = sweepTableLines({one, team});
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "     8 MiB        1.00        2.00");
@@ -180,8 +180,8 @@ TEST_F(SweepRun, AChartThatCannotBeWrittenStopsBeforeMeasuring) {
 }
 
 TEST(SweepChart, TitlesTheRunAndMarksTheDataCaches) {
-    SweepResult fill{{SweepTest::Fill, 2}, "avx2", {{4096, 2 * 1048576000.0}}};
-    SweepResult latency{{SweepTest::Latency, 1}, "chase", {{4096, 1.5}}};
+    SweepResult fill{{findTest("fill"), 2}, "avx2", {{4096, 2 * 1048576000.0}}};
+    SweepResult latency{{findTest("latency"), 1}, "chase", {{4096, 1.5}}};
     const Chart chart = sweepChart({fill, latency}, fixedFacts(), "quillory 1.2");
     EXPECT_EQ(chart.title, "Fill Memory and Latency by buffer size");
     EXPECT_EQ(chart.subtitle,

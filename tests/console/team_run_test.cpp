@@ -121,7 +121,7 @@ TEST_F(TeamRun, AKernelTheMachineLacksIsABadArgument) {
 TEST_F(TeamRun, OneThreadsRefusedBuffersReleaseEveryonesAndEndWithCode3) {
     int obtains = 0;
     team.counting.refuse = [&](std::uint32_t) { return ++obtains == 5; };
-    EXPECT_EQ(run({"--threads", "4", "--cycles", "1"}), EXIT_NO_MEMORY);
+    EXPECT_EQ(run({"--threads", "4", "--test", "copy", "--cycles", "1"}), EXIT_NO_MEMORY);
     EXPECT_TRUE(output.outLines.empty());
     ASSERT_EQ(output.errLines.size(), 1u);
     EXPECT_EQ(output.errLines[0],
@@ -130,15 +130,31 @@ TEST_F(TeamRun, OneThreadsRefusedBuffersReleaseEveryonesAndEndWithCode3) {
 }
 
 TEST_F(TeamRun, BuffersBeyondTheAddressSpaceAreRefusedBeforeAnythingIsObtained) {
-    addressFit = [](int, std::uint64_t) { return AddressFit{false, 700ull << 20, 2}; };
-    EXPECT_EQ(run({"--threads", "4", "--size", "1000", "--cycles", "1"}), EXIT_NO_MEMORY);
-    EXPECT_TRUE(output.outLines.empty());
-    const std::vector<std::string> expected{
-        "quillory: 4 threads with two buffers of 1000M each do not fit in this process's address "
-        "space; what fits: --size 700M with 4 threads, or --threads 2 with 1000M"};
-    EXPECT_EQ(output.errLines, expected);
-    EXPECT_EQ(team.counting.counts().obtains, 0);
-    EXPECT_TRUE(team.boundCpus().empty()) << "no thread was started";
+    // Each test's buffers are counted from its row: fill writes one, copy reads a second.
+    const struct {
+        const char* test;
+        int buffers;
+        const char* counted;
+    } cases[] = {{"fill", 1, "one buffer"}, {"copy", 2, "two buffers"}};
+    for (const auto& c : cases) {
+        int asked = 0;
+        addressFit = [&](int, int buffers, std::uint64_t) {
+            asked = buffers;
+            return AddressFit{false, 700ull << 20, 2};
+        };
+        output = CapturedOutput{};
+        EXPECT_EQ(run({"--threads", "4", "--test", c.test, "--size", "1000", "--cycles", "1"}),
+                  EXIT_NO_MEMORY);
+        EXPECT_EQ(asked, c.buffers) << c.test;
+        EXPECT_TRUE(output.outLines.empty());
+        const std::vector<std::string> expected{
+            std::string("quillory: 4 threads with ") + c.counted +
+            " of 1000M each do not fit in this process's address "
+            "space; what fits: --size 700M with 4 threads, or --threads 2 with 1000M"};
+        EXPECT_EQ(output.errLines, expected);
+        EXPECT_EQ(team.counting.counts().obtains, 0);
+        EXPECT_TRUE(team.boundCpus().empty()) << "no thread was started";
+    }
 }
 
 TEST_F(TeamRun, AStopEndsEveryThreadWithinOneCycleAndTheSummaryIsPrinted) {

@@ -46,8 +46,8 @@ protected:
     Topology topology = fourCpus();
     CpuFeatures features = FEATURE_SSE2 | FEATURE_AVX2;
     // Room for everything, whatever the test process's own address space.
-    std::function<AddressFit(int, std::uint64_t)> addressFit = [](int threads,
-                                                                  std::uint64_t bytes) {
+    std::function<AddressFit(int, int, std::uint64_t)> addressFit = [](int threads, int,
+                                                                       std::uint64_t bytes) {
         return AddressFit{true, bytes, threads};
     };
     // Only a machine whose blocks are real memory can have them checked.

@@ -26,14 +26,14 @@ class AddressFits : public testing::TestWithParam<FitCase> {};
 
 TEST_P(AddressFits, SaysWhetherAndWhatFits) {
     const FitCase& c = GetParam();
-    const AddressFit fit = fitBuffers(c.threads, c.bytes, c.regions, GRANULE);
+    const AddressFit fit = fitBuffers(c.threads, 2, c.bytes, c.regions, GRANULE);
     EXPECT_EQ(fit.fits, c.fits) << c.why;
     EXPECT_EQ(fit.largestBytes, c.largestBytes) << c.why;
     EXPECT_EQ(fit.mostThreads, c.mostThreads) << c.why;
     // What it offers does fit.
     if (fit.largestBytes) {
-        EXPECT_TRUE(fitBuffers(c.threads, fit.largestBytes, c.regions, GRANULE).fits) << c.why;
-        EXPECT_FALSE(fitBuffers(c.threads, fit.largestBytes + GRANULE, c.regions, GRANULE).fits)
+        EXPECT_TRUE(fitBuffers(c.threads, 2, fit.largestBytes, c.regions, GRANULE).fits) << c.why;
+        EXPECT_FALSE(fitBuffers(c.threads, 2, fit.largestBytes + GRANULE, c.regions, GRANULE).fits)
             << c.why;
     }
 }
@@ -62,15 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
     NameFromWhy());
 
 TEST(AddressFit, ThisProcessHasRoomForASmallTeamAndSaysWhatFitsOfALargeOne) {
-    EXPECT_TRUE(fitInThisProcess(1, 4 * KIB).fits);
-    EXPECT_TRUE(fitInThisProcess(4, 16 * MIB).fits);
-    const AddressFit large = fitInThisProcess(16, GIB);
+    EXPECT_TRUE(fitInThisProcess(1, 2, 4 * KIB).fits);
+    EXPECT_TRUE(fitInThisProcess(4, 2, 16 * MIB).fits);
+    const AddressFit large = fitInThisProcess(16, 2, GIB);
     if (sizeof(void*) == 4) {
         // 32 GB of buffers in at most 4 GB of addresses.
         EXPECT_FALSE(large.fits);
         EXPECT_GT(large.largestBytes, 0u);
         EXPECT_LT(large.largestBytes, 256 * MIB);
-        EXPECT_TRUE(fitInThisProcess(16, large.largestBytes).fits);
+        EXPECT_TRUE(fitInThisProcess(16, 2, large.largestBytes).fits);
         EXPECT_LT(large.mostThreads, 2);
     } else {
         EXPECT_TRUE(large.fits);

@@ -143,10 +143,4 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"", ALL, KernelLookup::Unknown}),
     [](const testing::TestParamInfo<LookupCase>& p) { return lookupName(p.param); });
 
-TEST(KernelSelection, TheDialogsKernelsMapToTheirTests) {
-    EXPECT_EQ(passOpFor(Kernel::Fill), PassOp::Fill);
-    EXPECT_EQ(passOpFor(Kernel::Zero), PassOp::Zero);
-    EXPECT_EQ(passOpFor(Kernel::Copy), PassOp::Copy);
-}
-
 }  // namespace

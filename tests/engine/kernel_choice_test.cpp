@@ -73,8 +73,8 @@ TEST(KernelChoice, ATeamTrialTimesEachKernelOnTheTeamsClock) {
     const PassKernel* chosen = nullptr;
     withinSeconds(30, [&] {
         Team team(machine, stop);
-        ASSERT_EQ(team.start(TeamPlan{1u << 20, {0, 1}}), TeamStart::Ready);
-        TeamTrial trial(team, PassOp::Copy, 1u << 20, 0);
+        ASSERT_EQ(team.start(TeamPlan{1u << 20, 2, {0, 1}}), TeamStart::Ready);
+        TeamTrial trial(team, *findTest("copy"), 1u << 20, 0);
         std::vector<const PassKernel*> candidates;
         for (const char* name : {"words", "libc", "sse2", "avx2-prefetch"}) {
             const PassKernel* k = nullptr;
@@ -119,8 +119,8 @@ TEST_P(TrialLengths, MainMemorySizesAreTriedOnAPartBeyondTheCaches) {
     std::atomic<bool> stop{false};
     withinSeconds(30, [&] {
         Team team(machine, stop);
-        ASSERT_EQ(team.start(TeamPlan{c.bufferBytes, {-1}}), TeamStart::Ready);
-        TeamTrial trial(team, PassOp::Fill, c.bufferBytes, c.cacheBytes);
+        ASSERT_EQ(team.start(TeamPlan{c.bufferBytes, 2, {-1}}), TeamStart::Ready);
+        TeamTrial trial(team, *findTest("fill"), c.bufferBytes, c.cacheBytes);
         EXPECT_GT(trial.rate(allKernels().front()), 0.0);
     });
     const std::vector<FakeTeamMachine::Pass> passes = machine.takePasses();
@@ -155,8 +155,8 @@ TEST(KernelChoice, ATeamIsTriedInLongerCyclesThanOneThread) {
         std::atomic<bool> stop{false};
         withinSeconds(30, [&] {
             Team team(machine, stop);
-            ASSERT_EQ(team.start(TeamPlan{MIB, row.cpus}), TeamStart::Ready);
-            TeamTrial trial(team, PassOp::Fill, MIB, 0);
+            ASSERT_EQ(team.start(TeamPlan{MIB, 2, row.cpus}), TeamStart::Ready);
+            TeamTrial trial(team, *findTest("fill"), MIB, 0);
             EXPECT_GT(trial.rate(allKernels().front()), 0.0);
         });
         const std::vector<FakeTeamMachine::Pass> passes = machine.takePasses();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/kernel_family.h"
+#include "engine/test_table.h"
 
 namespace {
 
@@ -67,6 +68,13 @@ std::vector<std::string> offeredNames() {
     return names;
 }
 
+// One pass of the test table's row `name` over one or two buffers.
+std::uint32_t runTest(const char* name, const PassKernel& k, void* first, void* second,
+                      std::size_t bytes) {
+    void* buffers[MAX_TEST_BUFFERS] = {first, second, nullptr};
+    return findTest(name)->pass(k, buffers, bytes);
+}
+
 class EveryKernel : public testing::TestWithParam<std::string> {
 protected:
     const PassKernel& kernel() {
@@ -80,9 +88,9 @@ TEST_P(EveryKernel, FillAndZeroSetEveryByteAndNoMore) {
     const PassKernel& k = kernel();
     for (const Shape& s : SHAPES) {
         Guarded dest(s.bytes, s.destOffset);
-        EXPECT_EQ(runKernelPass(k, PassOp::Fill, dest.data(), nullptr, s.bytes), 0u);
+        EXPECT_EQ(runTest("fill", k, dest.data(), nullptr, s.bytes), 0u);
         EXPECT_EQ(dest.contents(), std::vector<unsigned char>(s.bytes, FILL_BYTE)) << s.bytes;
-        runKernelPass(k, PassOp::Zero, dest.data(), nullptr, s.bytes);
+        runTest("zero", k, dest.data(), nullptr, s.bytes);
         EXPECT_EQ(dest.contents(), std::vector<unsigned char>(s.bytes, 0)) << s.bytes;
         EXPECT_TRUE(dest.guardsIntact()) << s.bytes << " at +" << s.destOffset;
     }
@@ -95,7 +103,7 @@ TEST_P(EveryKernel, CopyReproducesTheSourceAndLeavesItAlone) {
         for (std::size_t i = 0; i < s.bytes; ++i)
             src.data()[i] = static_cast<unsigned char>(i * 7 + i / 251 + 3);
         const std::vector<unsigned char> before = src.contents();
-        runKernelPass(k, PassOp::Copy, dest.data(), src.data(), s.bytes);
+        runTest("copy", k, dest.data(), src.data(), s.bytes);
         EXPECT_EQ(dest.contents(), before) << s.bytes << " from +" << s.srcOffset;
         EXPECT_EQ(src.contents(), before);
         EXPECT_TRUE(dest.guardsIntact() && src.guardsIntact()) << s.bytes;
@@ -109,16 +117,49 @@ TEST_P(EveryKernel, ReadFoldsEveryWordOfTheSource) {
         for (std::size_t i = 0; i < s.bytes; ++i)
             src.data()[i] = static_cast<unsigned char>(i * 13 + i / 97);
         const std::uint32_t expected = referenceFold(src.data(), s.bytes);
-        EXPECT_EQ(runKernelPass(k, PassOp::Read, nullptr, src.data(), s.bytes), expected)
+        EXPECT_EQ(runTest("read", k, src.data(), nullptr, s.bytes), expected)
             << s.bytes << " at +" << s.srcOffset;
         // One changed byte anywhere changes the fold: no part goes unread.
         for (std::size_t at : {std::size_t{0}, s.bytes / 2, s.bytes - 1}) {
             src.data()[at] ^= 0x40;
-            EXPECT_NE(runKernelPass(k, PassOp::Read, nullptr, src.data(), s.bytes), expected)
+            EXPECT_NE(runTest("read", k, src.data(), nullptr, s.bytes), expected)
                 << s.bytes << " byte " << at;
             src.data()[at] ^= 0x40;
         }
         EXPECT_TRUE(src.guardsIntact());
+    }
+}
+
+// Every pass of the test table on this kernel: buffers[0] holds what the
+// row expects (or, for a test that writes nothing, is left alone), the
+// buffers a pass only reads are left alone, and no byte beside them is
+// touched. A new row is checked here without a line of its own.
+TEST_P(EveryKernel, EveryTestOfTheTableLeavesWhatItsRowExpects) {
+    const PassKernel& k = kernel();
+    for (const TestRow& test : testTable()) {
+        if (!test.pass) continue;
+        for (const Shape& s : SHAPES) {
+            std::vector<Guarded> buffers;
+            for (int b = 0; b < test.buffers; ++b)
+                buffers.emplace_back(s.bytes, b == 0 ? s.destOffset : s.srcOffset);
+            void* pointers[MAX_TEST_BUFFERS] = {};
+            const unsigned char* views[MAX_TEST_BUFFERS] = {};
+            for (int b = 0; b < test.buffers; ++b) {
+                for (std::size_t i = 0; i < s.bytes; ++i)
+                    buffers[b].data()[i] =
+                        static_cast<unsigned char>(i * (5 + 2 * b) + i / 113 + b);
+                pointers[b] = buffers[b].data();
+                views[b] = buffers[b].data();
+            }
+            std::vector<std::vector<unsigned char>> before;
+            for (const Guarded& g : buffers) before.push_back(g.contents());
+            test.pass(k, pointers, s.bytes);
+            const std::string where = std::string(test.name) + " " + std::to_string(s.bytes);
+            EXPECT_EQ(firstWrongByte(test, views, s.bytes), std::nullopt) << where;
+            for (int b = test.expect ? 1 : 0; b < test.buffers; ++b)
+                EXPECT_EQ(buffers[b].contents(), before[b]) << where << " buffer " << b;
+            for (const Guarded& g : buffers) EXPECT_TRUE(g.guardsIntact()) << where;
+        }
     }
 }
 

@@ -76,8 +76,9 @@ public:
         counting.release(block);
     }
 
-    void runPass(const PassKernel& kernel, PassOp, void* dest, const void*,
+    void runPass(const TestRow&, const PassKernel& kernel, void* const* buffers,
                  std::size_t bytes) override {
+        void* dest = buffers[0];
         const auto found = kernelNs.find(kernel.name);
         const std::uint64_t cost = found == kernelNs.end() ? passNs.load() : found->second;
         const std::uint64_t at = now.fetch_add(cost);

@@ -39,9 +39,10 @@ TEST(TeamRunner, OneThreadEndsAtTheFirstReadingPastTheDeadline) {
     TeamRig rig;
     rig.machine.passNs = 300 * MS;
     withinSeconds(30, [&] {
-        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {0}}), TeamStart::Ready);
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, {0}}), TeamStart::Ready);
         TeamCycle cycle;
-        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, ruleOf(1000 * MS, 100), cycle));
+        ASSERT_TRUE(
+            rig.team.runCycle(*findTest("fill"), wordsKernel(), ruleOf(1000 * MS, 100), cycle));
         ASSERT_EQ(cycle.threads.size(), 1u);
         EXPECT_EQ(cycle.threads[0].passes, 4);
         EXPECT_EQ(cycle.threads[0].endNs, 1200 * MS);
@@ -57,12 +58,12 @@ TEST(TeamRunner, ThreadsStartEachCycleTogetherAndEndAtTheCommonDeadline) {
     rig.machine.passNs = 10 * MS;
     const std::vector<int> cpus = {3, 1, 2};
     withinSeconds(30, [&] {
-        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, cpus}), TeamStart::Ready);
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, cpus}), TeamStart::Ready);
         std::uint64_t previousEnd = 0;
         for (int c = 0; c < 3; ++c) {
             TeamCycle cycle;
             ASSERT_TRUE(
-                rig.team.runCycle(wordsKernel(), PassOp::Copy, ruleOf(100 * MS, 1000), cycle));
+                rig.team.runCycle(*findTest("copy"), wordsKernel(), ruleOf(100 * MS, 1000), cycle));
             const std::vector<FakeTeamMachine::Pass> passes = rig.machine.takePasses();
             // Nothing of this cycle ran before its start, and its start came
             // after every thread had ended the cycle before.
@@ -92,9 +93,10 @@ TEST(TeamRunner, EachThreadBindsThenObtainsAndPassesOverItsOwnBuffers) {
     TeamRig rig;
     const std::vector<int> cpus = {4, 5};
     withinSeconds(30, [&] {
-        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, cpus}), TeamStart::Ready);
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, cpus}), TeamStart::Ready);
         TeamCycle cycle;
-        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, ruleOf(5 * MS, 100), cycle));
+        ASSERT_TRUE(
+            rig.team.runCycle(*findTest("fill"), wordsKernel(), ruleOf(5 * MS, 100), cycle));
     });
     const auto bound = rig.machine.boundCpus();
     const auto owners = rig.machine.owners();
@@ -113,9 +115,10 @@ TEST(TeamRunner, EachThreadBindsThenObtainsAndPassesOverItsOwnBuffers) {
 TEST(TeamRunner, UnboundThreadsAreLeftWhereTheSystemPutsThem) {
     TeamRig rig;
     withinSeconds(30, [&] {
-        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {-1, -1}}), TeamStart::Ready);
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, {-1, -1}}), TeamStart::Ready);
         TeamCycle cycle;
-        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Zero, ruleOf(5 * MS, 100), cycle));
+        ASSERT_TRUE(
+            rig.team.runCycle(*findTest("zero"), wordsKernel(), ruleOf(5 * MS, 100), cycle));
         EXPECT_EQ(cycle.threads[0].cpu, -1);
     });
     EXPECT_TRUE(rig.machine.boundCpus().empty());
@@ -126,9 +129,10 @@ TEST(TeamRunner, TheBudgetEndsEachThreadsCycle) {
     TeamRig rig;
     rig.machine.passNs = 1;
     withinSeconds(30, [&] {
-        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {0, 1, 2, 3}}), TeamStart::Ready);
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, {0, 1, 2, 3}}), TeamStart::Ready);
         TeamCycle cycle;
-        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Read, ruleOf(1000 * MS, 5), cycle));
+        ASSERT_TRUE(
+            rig.team.runCycle(*findTest("read"), wordsKernel(), ruleOf(1000 * MS, 5), cycle));
         for (const ThreadRun& run : cycle.threads) EXPECT_EQ(run.passes, 5);
         EXPECT_EQ(cycle.totalBytes, 20 * BYTES);
     });
@@ -139,13 +143,13 @@ TEST(TeamRunner, SmallPassesReadTheClockForFewerThanOnePassInAHundred) {
     TeamRig rig;
     rig.machine.passNs = 136;  // 4 KiB at 30 GB/s
     withinSeconds(60, [&] {
-        ASSERT_EQ(rig.team.start(TeamPlan{4096, {0, 1}}), TeamStart::Ready);
+        ASSERT_EQ(rig.team.start(TeamPlan{4096, 2, {0, 1}}), TeamStart::Ready);
         TeamCycle cycle;
         ASSERT_TRUE(
-            rig.team.runCycle(wordsKernel(), PassOp::Fill, ruleOf(200 * MS, 1 << 30), cycle));
+            rig.team.runCycle(*findTest("fill"), wordsKernel(), ruleOf(200 * MS, 1 << 30), cycle));
         rig.machine.readings = 0;
         ASSERT_TRUE(
-            rig.team.runCycle(wordsKernel(), PassOp::Fill, ruleOf(200 * MS, 1 << 30), cycle));
+            rig.team.runCycle(*findTest("fill"), wordsKernel(), ruleOf(200 * MS, 1 << 30), cycle));
         const std::int64_t passes = cycle.threads[0].passes + cycle.threads[1].passes;
         EXPECT_LT(rig.machine.readings.load() * 100, passes);
     });
@@ -155,11 +159,11 @@ TEST(TeamRunner, SmallPassesReadTheClockForFewerThanOnePassInAHundred) {
 TEST(TeamRunner, AShorterPassLengthServesATrialOverPartOfTheBuffers) {
     TeamRig rig;
     withinSeconds(30, [&] {
-        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {0}}), TeamStart::Ready);
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, {0}}), TeamStart::Ready);
         TeamCycleRule rule = ruleOf(3 * MS, 100);
         rule.bytes = 8192;
         TeamCycle cycle;
-        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, rule, cycle));
+        ASSERT_TRUE(rig.team.runCycle(*findTest("fill"), wordsKernel(), rule, cycle));
         EXPECT_EQ(cycle.totalBytes, static_cast<std::uint64_t>(cycle.threads[0].passes) * 8192);
     });
     for (const auto& p : rig.machine.takePasses()) EXPECT_EQ(p.bytes, 8192u);
@@ -174,15 +178,15 @@ TEST(TeamRunner, ABatchGrownOnSmallPassesDoesNotCarryOverToLargerOnes) {
     TeamRig rig;
     rig.machine.passNs = 1000;  // 1 us a pass: batches grow to last 100 us
     withinSeconds(30, [&] {
-        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, {0}}), TeamStart::Ready);
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, {0}}), TeamStart::Ready);
         TeamCycleRule small = ruleOf(50 * MS, std::int64_t{1} << 40);
         small.bytes = 4096;
         TeamCycle cycle;
-        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, small, cycle));
+        ASSERT_TRUE(rig.team.runCycle(*findTest("fill"), wordsKernel(), small, cycle));
         rig.machine.passNs = 10 * MS;  // the whole buffer, far slower a pass
         TeamCycleRule whole = small;
         whole.bytes = 0;
-        ASSERT_TRUE(rig.team.runCycle(wordsKernel(), PassOp::Fill, whole, cycle));
+        ASSERT_TRUE(rig.team.runCycle(*findTest("fill"), wordsKernel(), whole, cycle));
         EXPECT_LE(cycle.threads[0].passes, 6);
         EXPECT_LE(cycle.elapsedNs, 60 * MS);
     });

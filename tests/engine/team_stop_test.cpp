@@ -31,11 +31,11 @@ TEST(TeamStop, ATokenSetMidCycleEndsItAtEachThreadsNextReading) {
     };
     withinSeconds(30, [&] {
         Team team(machine, stop);
-        ASSERT_EQ(team.start(TeamPlan{BYTES, {0, 1, 2}}), TeamStart::Ready);
+        ASSERT_EQ(team.start(TeamPlan{BYTES, 2, {0, 1, 2}}), TeamStart::Ready);
         TeamCycle first;
         // The first cycle runs to its second's end; the stop comes in the second.
         ASSERT_TRUE(team.runCycle(
-            wordsKernel(), PassOp::Fill,
+            *findTest("fill"), wordsKernel(),
             [] {
                 TeamCycleRule r = secondCycles();
                 r.cycleNs = 50 * MS;
@@ -43,9 +43,9 @@ TEST(TeamStop, ATokenSetMidCycleEndsItAtEachThreadsNextReading) {
             }(),
             first));
         TeamCycle second;
-        EXPECT_FALSE(team.runCycle(wordsKernel(), PassOp::Fill, secondCycles(), second));
+        EXPECT_FALSE(team.runCycle(*findTest("fill"), wordsKernel(), secondCycles(), second));
         EXPECT_TRUE(second.threads.empty()) << "a stopped cycle is not counted";
-        EXPECT_FALSE(team.runCycle(wordsKernel(), PassOp::Fill, secondCycles(), second));
+        EXPECT_FALSE(team.runCycle(*findTest("fill"), wordsKernel(), secondCycles(), second));
     });
     // Each of the three threads finishes at most the pass it was in.
     EXPECT_LE(passesAfterStop.load(), 3);
@@ -72,11 +72,11 @@ TEST_P(OneRefusal, ReleasesEveryBufferOfEveryThread) {
     std::atomic<bool> stop{false};
     withinSeconds(30, [&] {
         Team team(machine, stop);
-        EXPECT_EQ(team.start(TeamPlan{BYTES, std::vector<int>(c.threads, -1)}),
+        EXPECT_EQ(team.start(TeamPlan{BYTES, 2, std::vector<int>(c.threads, -1)}),
                   TeamStart::NoMemory);
         EXPECT_EQ(team.size(), 0);
         TeamCycle cycle;
-        EXPECT_FALSE(team.runCycle(wordsKernel(), PassOp::Fill, secondCycles(), cycle));
+        EXPECT_FALSE(team.runCycle(*findTest("fill"), wordsKernel(), secondCycles(), cycle));
     });
     EXPECT_EQ(machine.counting.counts().refusals, 1);
     EXPECT_TRUE(machine.takePasses().empty());
@@ -97,9 +97,9 @@ TEST(TeamStop, ACpuThatCannotBeHadEndsTheStartAndReleasesAll) {
     std::atomic<bool> stop{false};
     withinSeconds(30, [&] {
         Team team(machine, stop);
-        EXPECT_EQ(team.start(TeamPlan{BYTES, {0, 1, 2, 3}}), TeamStart::NoCpu);
+        EXPECT_EQ(team.start(TeamPlan{BYTES, 2, {0, 1, 2, 3}}), TeamStart::NoCpu);
         // The same team starts again on CPUs it can have.
-        EXPECT_EQ(team.start(TeamPlan{BYTES, {0, 1}}), TeamStart::Ready);
+        EXPECT_EQ(team.start(TeamPlan{BYTES, 2, {0, 1}}), TeamStart::Ready);
         EXPECT_EQ(team.size(), 2);
     });
     expectEveryBlockBack(machine);
@@ -110,10 +110,10 @@ TEST(TeamStop, AStopBeforeTheFirstCycleRunsNoPass) {
     std::atomic<bool> stop{false};
     withinSeconds(30, [&] {
         Team team(machine, stop);
-        ASSERT_EQ(team.start(TeamPlan{BYTES, {-1, -1}}), TeamStart::Ready);
+        ASSERT_EQ(team.start(TeamPlan{BYTES, 2, {-1, -1}}), TeamStart::Ready);
         stop = true;
         TeamCycle cycle;
-        EXPECT_FALSE(team.runCycle(wordsKernel(), PassOp::Fill, secondCycles(), cycle));
+        EXPECT_FALSE(team.runCycle(*findTest("fill"), wordsKernel(), secondCycles(), cycle));
     });
     EXPECT_TRUE(machine.takePasses().empty());
     expectEveryBlockBack(machine);
