@@ -5,25 +5,33 @@
 #include <string>
 #include <vector>
 
-#include "console/cli/cli_options.h"
+#include "console/cli/run_plan.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
 
-// A short command line spelled out from parsed options.
-std::vector<std::string> spelledOut(const CliOptions& o) {
+MachineView twoCpus() {
+    MachineView view;
+    for (int id = 0; id < 2; ++id) view.topology.cpus.push_back({id, id, 0, 0, 0});
+    view.features = FEATURE_SSE2;
+    return view;
+}
+
+// A short command line spelled out from a plan of one run.
+std::vector<std::string> spelledOut(const RunPlan& p) {
     static const char* const formats[] = {"text", "json", "csv"};
-    std::vector<std::string> args = {
-        "--test",   std::to_string(o.testIndex),
-        "--size",   std::to_string(SIZE_CHOICES[o.sizeIndex].megabytes),
-        "--format", formats[static_cast<int>(o.format)]};
-    if (o.cycles > 0) args.insert(args.end(), {"--cycles", std::to_string(o.cycles)});
+    std::vector<std::string> args = {"--test",   p.test().name,
+                                     "--size",   std::to_string(p.bytes / 4096 * 4) + "K",
+                                     "--format", formats[static_cast<int>(p.format)],
+                                     "--kernel", p.kernelName};
+    if (p.cycles > 0) args.insert(args.end(), {"--cycles", std::to_string(p.cycles)});
     return args;
 }
 
-bool sameOptions(const CliOptions& a, const CliOptions& b) {
-    return a.action == b.action && a.testIndex == b.testIndex && a.sizeIndex == b.sizeIndex &&
-           a.cycles == b.cycles && a.format == b.format;
+bool samePlan(const RunPlan& a, const RunPlan& b) {
+    return a.action == b.action && a.tests == b.tests && a.bytes == b.bytes &&
+           a.sizeIndex == b.sizeIndex && a.cycles == b.cycles && a.format == b.format &&
+           a.kernel == b.kernel;
 }
 
 }  // namespace
@@ -38,36 +46,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (size == 0) args.clear();
 
-    for (const std::string& a : args) {
-        const int test = testIndexFromText(a);
-        const int sizeIndex = sizeIndexFromText(a);
-        FUZZ_CHECK(test >= -1 && test < TEST_COUNT);
-        FUZZ_CHECK(sizeIndex >= -1 && sizeIndex < SIZE_COUNT);
-    }
-
-    const ParseResult r = parseArguments(args);
+    static const MachineView machine = twoCpus();
+    const PlanParse r = parsePlan(args, machine);
     if (!r.ok) {
         FUZZ_CHECK(!r.error.empty());
         // An argument is repeated escaped: no byte a terminal would act on.
         for (const char c : r.error) FUZZ_CHECK(c >= 0x20 && c < 0x7F);
         return 0;
     }
-    const CliOptions& o = r.options;
+    const RunPlan& p = r.plan;
     FUZZ_CHECK(r.error.empty());
-    FUZZ_CHECK(o.testIndex >= 0 && o.testIndex < TEST_COUNT);
-    FUZZ_CHECK(o.sizeIndex >= 0 && o.sizeIndex < SIZE_COUNT);
-    FUZZ_CHECK(o.cycles >= 0);
-    FUZZ_CHECK(o.action >= CliAction::Measure && o.action <= CliAction::Version);
-    FUZZ_CHECK(o.format >= OutputFormat::Text && o.format <= OutputFormat::Csv);
-    if (o.action == CliAction::MeasureAll) {
-        FUZZ_CHECK(o.cycles >= 1);
-        FUZZ_CHECK(o.testIndex == DEFAULT_TEST_INDEX && o.sizeIndex == DEFAULT_SIZE_INDEX);
-    }
-    // Whatever spelling got there, the plain spelling of a measurement
-    // means the same.
-    if (o.action == CliAction::Measure) {
-        const ParseResult again = parseArguments(spelledOut(o));
-        FUZZ_CHECK(again.ok && sameOptions(again.options, o));
+    FUZZ_CHECK(!p.tests.empty() && !p.teams.empty());
+    for (const PlannedTeam& team : p.teams)
+        FUZZ_CHECK(team.size() >= 1 && team.size() <= MAX_THREADS);
+    FUZZ_CHECK(p.sizeIndex >= -1 && p.sizeIndex < SIZE_COUNT);
+    FUZZ_CHECK(p.bytes >= 4096 && p.bytes % 4096 == 0);
+    FUZZ_CHECK(p.cycles >= 0);
+    FUZZ_CHECK(p.kernel != nullptr || p.kernelName == "auto");
+    if (p.action == PlanAction::MeasureAll) FUZZ_CHECK(p.cycles >= 1);
+    // A run of one test with one team: whatever spelling got there, the plain
+    // spelling means the same.
+    if (p.action == PlanAction::Measure && p.teams.size() == 1 && p.team().size() == 1) {
+        const PlanParse again = parsePlan(spelledOut(p), machine);
+        FUZZ_CHECK(again.ok && samePlan(again.plan, p));
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "console/cli/cli_options.h"
+#include "console/cli/run_plan.h"
 #include "console/sys/interrupt.h"
 
 #ifndef QUILLORY_VERSION
@@ -55,7 +55,8 @@ std::vector<std::string> usageLines(const std::string& programName) {
         "  --test NAME    " + testNameChoices() + "; also a list text such as",
         "                 \"" + std::string(TEST_KINDS[1].text) + "\" (any case) or an index " +
             testIndexRange() + " (default: " + defaultTest + ");",
-        "                 or read, the terminal's own: every word read and counted",
+        "                 or the terminal's own: read (every word read and counted)",
+        "                 or latency (ns a dependent load, below)",
         "  --size SIZE    buffer size in megabytes (the dialog's: " + sizeChoices() + ";",
         "                 default " + defaultSize + "), or with K, M or G (binary): 64K, 32M,",
         "                 1.5G; any whole number of 4 KiB pages",
@@ -64,13 +65,14 @@ std::vector<std::string> usageLines(const std::string& programName) {
         "  --pin WHERE    cores (default with more than one thread) or none",
         "  --kernel NAME  words (default: the dialog's), libc, sse2, avx2, avx512,",
         "                 their -prefetch forms, stream (non-temporal) or auto",
-        "                 (the fastest here, by a short trial); --list shows them",
+        "                 (the fastest here, by a short trial); --list shows them;",
+        "                 one this machine lacks is a bad argument",
         "  --cycles N     stop after N cycles, N from 1 to " + std::to_string(MAX_CYCLES),
         "  --all          every test on every size, N cycles each (default " +
             std::to_string(ALL_DEFAULT_CYCLES) + "),",
         "                 then a table of median GB / sec.; a test that runs the",
         "                 same kernel as an earlier one is measured once",
-        "  --format KIND  text (default), json (one object a line) or csv;",
+        "  --format KIND  text (default), json (JSON Lines: one object a line) or csv;",
         "                 json and csv write summaries to standard error",
         "  --list         list the tests, sizes and the kernels of this machine",
         "  -h, --help     show this text, whatever else the line says",
@@ -100,6 +102,25 @@ std::vector<std::string> usageLines(const std::string& programName) {
     };
 }
 
+std::vector<std::string> sweepUsageLines() {
+    return {
+        "",
+        "Sweeps and latency:",
+        "  --sweep [FROM:TO]     measure at sizes from FROM to TO, four a doubling",
+        "                        (default 4K:1G), each thread's buffers of that size;",
+        "                        one line a size, then a table",
+        "  --test LIST           with --sweep: " + testNames(OFFER_SWEEP, ", "),
+        "                        comma separated (default fill)",
+        "  --test latency        ns per dependent load at --size (default 100M)",
+        "  --threads LIST        with --sweep: thread counts or all, comma separated",
+        "  --cycles N            with --sweep or latency: cycles behind each figure,",
+        "                        which is their median (default 5; 3 from 256M on)",
+        "  --plot FILE.svg       with --sweep: write its chart to FILE.svg",
+        "  --threads, --pin and --kernel shape the bandwidth tests only; latency is",
+        "  one unbound thread's pointer chase.",
+    };
+}
+
 std::string tryHelpLine(const std::string& programName) {
     return "Try '" + programName + " --help'.";
 }
@@ -114,6 +135,9 @@ std::vector<std::string> listLines() {
         if (same >= 0) line += std::string("  (the same kernel as ") + TEST_KINDS[same].text + ")";
         lines.push_back(line);
     }
+    lines.push_back("The terminal's own tests (--test):");
+    for (const TestRow& row : testTable())
+        if (row.catalogueIndex < 0) lines.push_back("     " + padded(row.name, 9) + row.label);
     lines.push_back("Sizes (--size):");
     for (int i = 0; i < SIZE_COUNT; ++i) {
         lines.push_back("  " + padded(std::to_string(SIZE_CHOICES[i].megabytes), 6) +

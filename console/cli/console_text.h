@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "engine/test_table.h"
 
 std::vector<std::string> usageLines(const std::string& programName);
+// The lines of --help about sweeps and latency.
+std::vector<std::string> sweepUsageLines();
 // What follows the line naming a bad argument.
 std::string tryHelpLine(const std::string& programName);
 

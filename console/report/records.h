@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cli/cli_options.h"
+#include "console/cli/run_plan.h"
 #include "console/report/cycle_report.h"
 #include "console/sys/machine_facts.h"
 #include "console/run/selection.h"

@@ -162,7 +162,7 @@ std::string axes(const Scales& s, bool bandwidth) {
                               std::ldexp(1.0, static_cast<int>(s.log2Min) + i))),
                           "text-anchor=\"middle\"");
     }
-    out += textAt((LEFT + RIGHT) / 2, BOTTOM + 38, "Buffer size (binary units)",
+    out += textAt((LEFT + RIGHT) / 2, BOTTOM + 38, "Size of each thread's buffers (binary units)",
                   "text-anchor=\"middle\" font-size=\"12\"");
     if (bandwidth) {
         for (double decade = decadeOf(s.gbMin); decade <= s.gbMax * 1.000001; decade *= 10) {

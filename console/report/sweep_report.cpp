@@ -29,14 +29,20 @@ std::string padLeft(const std::string& text, std::size_t width) {
 std::string shortLabel(const SweepSeries& series) {
     std::string name = series.test->name;
     name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    return name + " " + std::to_string(series.threads) + "T";
+    return name + " " + std::to_string(series.threads()) + "T";
+}
+
+// Every buffer of every thread at the point's size.
+std::uint64_t totalBytes(const SweepSeries& series, const SweepPoint& point) {
+    return point.bytes * static_cast<std::uint64_t>(series.threads()) *
+           static_cast<std::uint64_t>(series.test->buffers);
 }
 
 }  // namespace
 
 std::string seriesLabel(const SweepSeries& series) {
-    return std::string(series.test->label) + ", " + std::to_string(series.threads) +
-           (series.threads == 1 ? " thread" : " threads");
+    return std::string(series.test->label) + ", " + std::to_string(series.threads()) +
+           (series.threads() == 1 ? " thread" : " threads");
 }
 
 std::string pointLine(const SweepSeries& series, const SweepPoint& point) {
@@ -54,9 +60,10 @@ std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) 
     const bool latency = isLatency(result.series);
     std::string record = "{\"record\":\"point\",\"test\":";
     record += jsonString(result.series.test->name);
-    record += ",\"threads\":" + std::to_string(result.series.threads);
+    record += ",\"threads\":" + std::to_string(result.series.threads());
     record += ",\"kernel\":" + jsonString(result.kernel);
     record += ",\"size_bytes\":" + std::to_string(point.bytes);
+    record += ",\"total_bytes\":" + std::to_string(totalBytes(result.series, point));
     if (latency) {
         record += ",\"bytes_per_second\":null,\"gb_per_second\":null,\"ns_per_load\":" +
                   fixed(point.value, 3);
@@ -69,15 +76,17 @@ std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) 
 }
 
 std::string csvPointHeader() {
-    return "test,threads,kernel,size_bytes,bytes_per_second,gb_per_second,ns_per_load";
+    return "test,threads,kernel,size_bytes,bytes_per_second,gb_per_second,ns_per_load,"
+           "total_bytes";
 }
 
 std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
     std::string row = std::string(result.series.test->name) + "," +
-                      std::to_string(result.series.threads) + "," + result.kernel + "," +
+                      std::to_string(result.series.threads()) + "," + result.kernel + "," +
                       std::to_string(point.bytes) + ",";
-    if (isLatency(result.series)) return row + ",," + fixed(point.value, 3);
-    return row + fixed(point.value, 0) + "," + fixed(point.value / SWEEP_GB_BYTES, 2) + ",";
+    const std::string total = "," + std::to_string(totalBytes(result.series, point));
+    if (isLatency(result.series)) return row + ",," + fixed(point.value, 3) + total;
+    return row + fixed(point.value, 0) + "," + fixed(point.value / SWEEP_GB_BYTES, 2) + "," + total;
 }
 
 std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results) {
@@ -90,20 +99,13 @@ std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results
     for (const SweepResult& result : results)
         header += padLeft(shortLabel(result.series), FIGURE_COLUMN);
     std::vector<std::string> lines{
-        "GB / sec. (GB = 1,048,576,000 bytes) and ns a load, by size (all threads together):",
-        header};
-    // A team's whole pages make its sizes differ from one thread's by a few
-    // KiB: sizes written alike share a row.
-    std::string previous;
+        "GB / sec. (GB = 1,048,576,000 bytes) of all threads together and ns a load, by the",
+        "size of each thread's buffers:", header};
     for (std::uint64_t bytes : sizes) {
-        const std::string size = binarySize(bytes);
-        if (size == previous) continue;
-        previous = size;
-        std::string row = padLeft(size, SIZE_COLUMN);
+        std::string row = padLeft(binarySize(bytes), SIZE_COLUMN);
         for (const SweepResult& result : results) {
-            const auto found =
-                std::find_if(result.points.begin(), result.points.end(),
-                             [&](const SweepPoint& p) { return binarySize(p.bytes) == size; });
+            const auto found = std::find_if(result.points.begin(), result.points.end(),
+                                            [&](const SweepPoint& p) { return p.bytes == bytes; });
             row += padLeft(found == result.points.end() ? "-" : figure(result.series, found->value),
                            FIGURE_COLUMN);
         }

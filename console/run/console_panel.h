@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/bench_panel.h"
-#include "console/cli/cli_options.h"
+#include "console/cli/run_plan.h"
 #include "console/sys/console_output.h"
 
 class ConsolePanel : public BenchPanel {

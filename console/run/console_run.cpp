@@ -9,7 +9,7 @@
 #include "console/sys/interrupt.h"
 #include "console/report/records.h"
 #include "console/sweep/sweep_run.h"
-#include "console/run/team_plan.h"
+#include "console/run/team_lines.h"
 #include "console/run/team_selection.h"
 #include "engine/measurement_worker.h"
 
@@ -24,27 +24,23 @@ std::string checkFailureLine(int testIndex, int sizeIndex, const CheckedEnvironm
 // Measures one selection until its cycles are done, its buffers fail, a line
 // cannot be written or a stop comes; then checks its destination and prints
 // its summary, unless nothing could be measured at all.
-std::vector<double> measureSelection(const CliOptions& options, int testIndex, int sizeIndex,
+std::vector<double> measureSelection(const RunPlan& plan, const Selection& selection,
                                      ToolContext& context, RunTrouble& trouble,
                                      const std::function<void(const Selection&)>& ready) {
     ConsoleOutput& output = context.output;
-    if (!options.machine.isDialogs()) {
-        Selection selection = catalogueSelection(testIndex, sizeIndex);
-        if (options.machine.readTest) selection.test = findTest("read");
-        if (options.machine.sizeBytes != 0) {
-            selection.sizeIndex = -1;
-            selection.bytes = options.machine.sizeBytes;
-        }
-        return measureTeamSelection(options, selection, context, trouble, ready);
-    }
-    ready(catalogueSelection(testIndex, sizeIndex));
+    const bool dialogs = plan.action == PlanAction::MeasureAll
+                             ? plan.team().size() == 1 && !plan.pinned && plan.kernelName == "words"
+                             : plan.isDialogs();
+    if (!dialogs) return measureTeamSelection(plan, selection, context, trouble, ready);
+    const int testIndex = selection.test->catalogueIndex;
+    const int sizeIndex = selection.sizeIndex;
+    ready(selection);
     const SizeChoice& size = sizeChoiceAt(sizeIndex);
     const std::string note =
         cacheNote(1, bufferBytesFor(size.megabytes), size.text, context.facts.caches);
     if (!note.empty()) output.err(note);
 
-    ConsolePanel panel(testIndex, sizeIndex, options.cycles, options.format, context.programName,
-                       output);
+    ConsolePanel panel(testIndex, sizeIndex, plan.cycles, plan.format, context.programName, output);
     std::optional<CheckedEnvironment> checked;
     WorkerEnvironment& machine =
         context.checkResults ? checked.emplace(context.env, consoleRunFlag()) : context.env;
@@ -63,19 +59,31 @@ std::vector<double> measureSelection(const CliOptions& options, int testIndex, i
         return {};
     }
     const CycleStats stats = statsOf(panel.gigabytes());
-    report(options.format, output, summaryLine(testIndex, sizeIndex, stats));
-    if (options.format == OutputFormat::Json)
+    report(plan.format, output, summaryLine(testIndex, sizeIndex, stats));
+    if (plan.format == OutputFormat::Json)
         output.out(jsonSummaryRecord(testIndex, sizeIndex, stats));
     return panel.gigabytes();
 }
 
 bool measuredInAll(int testIndex) { return earlierTestOfSameKernel(testIndex) < 0; }
 
+// The selection a plan's run measures: its test on its size, and with
+// --all each of the dialog's.
+Selection planSelection(const RunPlan& plan, const TestRow& test, int sizeIndex) {
+    Selection selection = catalogueSelection(test.catalogueIndex >= 0 ? test.catalogueIndex : 0,
+                                             sizeIndex >= 0 ? sizeIndex : 0);
+    selection.test = &test;
+    selection.sizeIndex = sizeIndex;
+    if (sizeIndex < 0) selection.bytes = plan.bytes;
+    return selection;
+}
+
 // What the run record says runs: one kernel, or each kernel of --all once.
-std::string kernelsOfRun(const CliOptions& options) {
-    if (!options.machine.isDialogs()) return options.machine.kernel;
-    if (options.action == CliAction::Measure)
-        return kernelInstruction(testKindAt(options.testIndex).kernel);
+std::string kernelsOfRun(const RunPlan& plan) {
+    if (plan.action == PlanAction::Measure && !plan.isDialogs()) return plan.kernelName;
+    if (plan.kernelName != "words") return plan.kernelName;
+    if (plan.action == PlanAction::Measure)
+        return kernelInstruction(testKindAt(plan.test().catalogueIndex).kernel);
     std::string kernels;
     for (int t = 0; t < TEST_COUNT; ++t) {
         const std::string kernel = kernelInstruction(TEST_KINDS[t].kernel);
@@ -106,41 +114,28 @@ void report(OutputFormat format, ConsoleOutput& output, const std::string& line)
         output.err(line);
 }
 
-int runMeasurement(const CliOptions& options, ToolContext& context) {
+int runMeasurement(const RunPlan& plan, ToolContext& context) {
     ConsoleOutput& output = context.output;
     RunTrouble trouble;
-    if (options.format == OutputFormat::Csv) output.out(csvHeader());
-    if (!options.machine.isDialogs()) {
-        const PassKernel* kernel = nullptr;
-        std::string error;
-        if (!resolveKernel(options.machine.kernel, featuresOf(context), kernel, error)) {
-            output.err(context.programName + ": " + error);
-            return EXIT_USAGE;
-        }
-    }
+    if (plan.format == OutputFormat::Csv) output.out(csvHeader());
     // One selection's run record names the kernel that really runs, which
     // "auto" knows only after its trial; --all's names what was asked for.
     bool recorded = false;
     auto runRecord = [&](const Selection& selection) {
-        if (recorded || options.format != OutputFormat::Json) return;
+        if (recorded || plan.format != OutputFormat::Json) return;
         recorded = true;
-        const bool single = options.action == CliAction::Measure;
+        const bool single = plan.action == PlanAction::Measure;
         const std::string kernel =
-            options.machine.isDialogs() || !single ? kernelsOfRun(options) : selection.kernel;
-        output.out(jsonRunRecord(context.programName, kernel, context.facts, selection.threads));
+            plan.isDialogs() || !single ? kernelsOfRun(plan) : selection.kernel;
+        output.out(jsonRunRecord(context.programName, kernel, context.facts, plan.team().size()));
     };
-    if (options.action == CliAction::MeasureAll) {
-        Selection first = catalogueSelection(0, 0);
-        first.threads = static_cast<int>(teamCpus(options.machine, topologyOf(context)).size());
-        runRecord(first);
-    } else if (options.machine.isDialogs()) {
-        runRecord(catalogueSelection(options.testIndex, options.sizeIndex));
-    }
+    if (plan.action == PlanAction::MeasureAll || plan.isDialogs())
+        runRecord(planSelection(plan, plan.test(), plan.sizeIndex));
     // Nothing is measured for a reader that cannot be reached.
     if (output.failed()) return exitCodeOf(trouble, context);
 
-    if (options.action == CliAction::Measure) {
-        measureSelection(options, options.testIndex, options.sizeIndex, context, trouble,
+    if (plan.action == PlanAction::Measure) {
+        measureSelection(plan, planSelection(plan, plan.test(), plan.sizeIndex), context, trouble,
                          runRecord);
         return exitCodeOf(trouble, context);
     }
@@ -150,39 +145,43 @@ int runMeasurement(const CliOptions& options, ToolContext& context) {
     for (int t = 0; t < TEST_COUNT && goOn(); ++t) {
         if (!measuredInAll(t)) continue;
         for (int s = 0; s < SIZE_COUNT && goOn(); ++s)
-            table[t][s] = measureSelection(options, t, s, context, trouble, runRecord);
+            table[t][s] = measureSelection(plan, planSelection(plan, catalogueTest(t), s), context,
+                                           trouble, runRecord);
     }
-    for (const std::string& line : medianTableLines(table, options.cycles))
-        report(options.format, output, line);
+    for (const std::string& line : medianTableLines(table, plan.cycles))
+        report(plan.format, output, line);
     return exitCodeOf(trouble, context);
+}
+
+MachineView machineViewOf(const ToolContext& context) {
+    return MachineView{topologyOf(context), featuresOf(context)};
 }
 
 int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
     ConsoleOutput& output = context.output;
     const std::string& program = context.programName;
-    // Sweeps, latency and charts read their own arguments.
-    if (sweepRequested(args)) return sweepMain(args, context);
-    const ParseResult parsed = parseArguments(args);
+    const PlanParse parsed = parsePlan(args, machineViewOf(context));
     if (!parsed.ok) {
         output.err(program + ": " + parsed.error);
         output.err(tryHelpLine(program));
         return EXIT_USAGE;
     }
     std::vector<std::string> lines;
-    switch (parsed.options.action) {
-    case CliAction::Help:
+    switch (parsed.plan.action) {
+    case PlanAction::Help:
         lines = usageLines(program);
         for (const std::string& line : sweepUsageLines()) lines.push_back(line);
         break;
-    case CliAction::List: {
+    case PlanAction::List: {
         lines = listLines();
-        lines.push_back("The terminal's own test (--test read): Read Memory, every word read.");
         for (const std::string& line : kernelListLines(featuresOf(context))) lines.push_back(line);
         break;
     }
-    case CliAction::Version: lines = {versionLine(program)}; break;
-    case CliAction::Measure:
-    case CliAction::MeasureAll: return runMeasurement(parsed.options, context);
+    case PlanAction::Version: lines = {versionLine(program)}; break;
+    case PlanAction::Measure:
+    case PlanAction::MeasureAll: return runMeasurement(parsed.plan, context);
+    case PlanAction::Sweep:
+    case PlanAction::Latency: return sweepMain(parsed.plan, context);
     }
     for (const std::string& line : lines) output.out(line);
     return exitCodeOf(RunTrouble{}, context);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/cli/cli_options.h"
+#include "console/cli/run_plan.h"
 #include "console/sys/console_output.h"
 #include "console/sys/machine_facts.h"
 #include "engine/address_fit.h"
@@ -54,8 +54,12 @@ struct RunTrouble {
 // standard output carries json or csv records.
 void report(OutputFormat format, ConsoleOutput& output, const std::string& line);
 
+// What the plan is resolved against: the context's topology and features,
+// else this machine's.
+MachineView machineViewOf(const ToolContext& context);
+
 // args without the program name.
 int consoleMain(const std::vector<std::string>& args, ToolContext& context);
 
-// A parsed measuring run (Measure or MeasureAll).
-int runMeasurement(const CliOptions& options, ToolContext& context);
+// A measuring run of the plan (Measure or MeasureAll).
+int runMeasurement(const RunPlan& plan, ToolContext& context);

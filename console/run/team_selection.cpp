@@ -6,7 +6,7 @@
 #include "console/sys/interrupt.h"
 #include "console/sys/machine_facts.h"
 #include "console/report/records.h"
-#include "console/run/team_plan.h"
+#include "console/run/team_lines.h"
 #include "engine/address_fit.h"
 #include "engine/buffer_size.h"
 #include "engine/kernel_choice.h"
@@ -50,16 +50,15 @@ CpuFeatures featuresOf(const ToolContext& context) {
     return context.features ? *context.features : machineFeatures();
 }
 
-std::vector<double> measureTeamSelection(const CliOptions& options, Selection selection,
+std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selection,
                                          ToolContext& context, RunTrouble& trouble,
                                          const std::function<void(const Selection&)>& ready) {
     ConsoleOutput& output = context.output;
     const std::string prefix = context.programName + ": ";
-    const Topology topology = topologyOf(context);
-    const std::vector<int> cpus = teamCpus(options.machine, topology);
-    selection.threads = static_cast<int>(cpus.size());
+    const std::vector<int>& cpus = plan.team().cpus;
+    selection.threads = plan.team().size();
     selection.dialogs = false;
-    selection.kernel = options.machine.kernel;
+    selection.kernel = plan.kernelName;
     const TestRow& test = *selection.test;
     bool announced = false;
     auto announce = [&] {
@@ -78,14 +77,7 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
         trouble.noMemory = true;
         return {};
     }
-    const PassKernel* kernel = nullptr;
-    std::string error;
-    if (!resolveKernel(options.machine.kernel, featuresOf(context), kernel, error)) {
-        announce();
-        output.err(prefix + error);
-        trouble.noMemory = true;
-        return {};
-    }
+    const PassKernel* kernel = plan.kernel;
 
     TeamMachine& base = context.teamMachine ? *context.teamMachine : systemTeamMachine();
     std::optional<CheckedTeamMachine> checked;
@@ -108,8 +100,7 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
             kernel = chooseFastest(offeredKernels(featuresOf(context)), trial);
         }
         if (kernel) {
-            selection.kernel =
-                std::string(kernel->name) + (options.machine.kernel == "auto" ? " (auto)" : "");
+            selection.kernel = std::string(kernel->name) + (plan.kernel ? "" : " (auto)");
             announce();
             const std::string note = cacheNote(selection.threads, selection.bytes,
                                                selection.sizeLabel(), context.facts.caches);
@@ -124,11 +115,11 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
             for (const ThreadRun& run : cycle.threads)
                 figures.threadBytesPerSecond.push_back(threadBytesPerSecond(run));
             const CycleTally tally = tallyOf(cycle);
-            if (!output.out(cycleRecord(options.format, selection, n, tally, figures))) break;
+            if (!output.out(cycleRecord(plan.format, selection, n, tally, figures))) break;
             samples.push_back(gigabytesPerSecond(tally));
             for (std::size_t t = 0; t < cycle.threads.size() && t < threadSamples.size(); ++t)
                 threadSamples[t].push_back(figures.threadBytesPerSecond[t] / 1048576000.0);
-            if (options.cycles > 0 && n >= options.cycles) break;
+            if (plan.cycles > 0 && n >= plan.cycles) break;
         }
         team.finish();
     }
@@ -140,13 +131,12 @@ std::vector<double> measureTeamSelection(const CliOptions& options, Selection se
         return {};
     }
     const CycleStats stats = statsOf(samples);
-    report(options.format, output, summaryLine(selection.testText(), selection.sizeLabel(), stats));
+    report(plan.format, output, summaryLine(selection.testText(), selection.sizeLabel(), stats));
     std::vector<double> medians;
     for (const std::vector<double>& thread : threadSamples)
         if (!thread.empty()) medians.push_back(median(thread));
     const std::string spread = threadSpreadLine(medians);
-    if (!spread.empty()) report(options.format, output, spread);
-    if (options.format == OutputFormat::Json)
-        output.out(jsonSummaryRecord(selection, stats, medians));
+    if (!spread.empty()) report(plan.format, output, spread);
+    if (plan.format == OutputFormat::Json) output.out(jsonSummaryRecord(selection, stats, medians));
     return samples;
 }

@@ -18,6 +18,6 @@ CpuFeatures featuresOf(const ToolContext& context);
 // `selection` names the test and size; its threads and kernel are filled in
 // here. `ready` is called once the kernel is known, before the first record.
 // The figures of the cycles shown, in GB / sec.
-std::vector<double> measureTeamSelection(const CliOptions& options, Selection selection,
+std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selection,
                                          ToolContext& context, RunTrouble& trouble,
                                          const std::function<void(const Selection&)>& ready);

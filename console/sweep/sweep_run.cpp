@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cli/console_text.h"
+#include "console/run/team_lines.h"
 #include "console/sys/interrupt.h"
 #include "console/report/records.h"
 #include "console/report/sweep_chart.h"
@@ -17,87 +18,79 @@ struct Trouble {
     bool chartFailed = false;
 };
 
-std::string startFailure(const SweepSeries& series, ProbeStart start, std::uint64_t bytes) {
+// Why a series ended before its last size.
+std::string seriesEnd(const SweepSeries& series, PointOutcome outcome, std::uint64_t bytes) {
     const std::string head = seriesLabel(series) + ": ";
-    switch (start) {
-    case ProbeStart::NoMemory:
-        return head + "the buffers for " + binarySize(bytes) + " cannot be obtained";
-    case ProbeStart::NoThreads: return head + "the threads cannot be started or bound";
-    default: return head + "the kernel is not available";
+    const int threads = series.threads();
+    const std::string whose =
+        threads == 1 ? "one thread" : "each of " + std::to_string(threads) + " threads";
+    switch (outcome) {
+    case PointOutcome::NoMemory:
+        return head + buffersText(series.test->buffers, bytes) + " for " + whose +
+               " cannot be had; the sizes before it are measured";
+    case PointOutcome::NoThreads: return head + "the threads cannot be started or bound";
+    case PointOutcome::NoKernel: return head + "no kernel could be measured";
+    case PointOutcome::Measured:
+    case PointOutcome::Stopped: break;
     }
+    return "";
 }
 
-// The points a series measures: every size, and for a team only the sizes
-// its threads' whole-page shares make distinct.
-std::vector<std::uint64_t> seriesSizes(const std::vector<std::uint64_t>& sizes,
-                                       const SweepSeries& series) {
-    std::vector<std::uint64_t> out;
-    for (std::uint64_t bytes : sizes) {
-        const std::uint64_t total =
-            threadShare(bytes, series.threads) * static_cast<std::uint64_t>(series.threads);
-        if (out.empty() || out.back() < total) out.push_back(total);
-    }
-    return out;
-}
-
-double budgetSeconds(std::uint64_t bytes) {
-    const PointBudget budget = pointBudget(bytes);
+double budgetSeconds(std::uint64_t bytes, int cycles) {
+    const PointBudget budget = pointBudget(bytes, cycles);
     return static_cast<double>(budget.cycleNs) * budget.cycles / 1e9;
 }
 
 }  // namespace
 
-std::vector<SweepSeries> sweepSeries(const SweepOptions& options, int allThreads) {
+std::vector<SweepSeries> sweepSeries(const RunPlan& plan) {
     std::vector<SweepSeries> out;
-    for (const TestRow* test : options.tests) {
-        std::vector<int> counts{1};
-        if (test->measure != Measure::Latency) {
-            counts.clear();
-            for (int count : options.threads)
-                counts.push_back(count == ALL_THREADS ? std::max(allThreads, 1) : count);
-        }
-        for (int count : counts) {
-            const SweepSeries series{test, count};
+    for (const TestRow* test : plan.tests) {
+        std::vector<PlannedTeam> teams{PlannedTeam{{-1}}};
+        if (test->measure != Measure::Latency) teams = plan.teams;
+        for (const PlannedTeam& team : teams) {
             const bool seen = std::any_of(out.begin(), out.end(), [&](const SweepSeries& s) {
-                return s.test == series.test && s.threads == series.threads;
+                return s.test == test && s.threads() == team.size();
             });
-            if (!seen) out.push_back(series);
+            if (!seen) out.push_back(SweepSeries{test, team});
         }
     }
     return out;
 }
 
-int runSweep(const SweepOptions& options, SweepTools& tools, ToolContext& context) {
+int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     ConsoleOutput& output = context.output;
     const std::string& program = context.programName;
     Trouble trouble;
     ChartFile chartFile;
     std::string error;
-    if (!options.plotPath.empty() && !chartFile.open(options.plotPath, error)) {
+    if (!plan.plotPath.empty() && !chartFile.open(plan.plotPath, error)) {
         output.err(program + ": " + error);
         return EXIT_WRITE_FAILED;
     }
-    const std::vector<std::uint64_t> sizes = options.sweep
-                                                 ? sweepSizes(options.from, options.to)
-                                                 : std::vector<std::uint64_t>{options.bytes};
-    const std::vector<SweepSeries> plan = sweepSeries(options, tools.probe.allThreads());
+    const bool sweep = plan.action == PlanAction::Sweep;
+    const std::vector<std::uint64_t> sizes =
+        sweep ? sweepSizes(plan.sweepFrom, plan.sweepTo) : std::vector<std::uint64_t>{plan.bytes};
+    const std::vector<SweepSeries> allSeries = sweepSeries(plan);
+    int mostThreads = 1;
+    for (const PlannedTeam& team : plan.teams) mostThreads = std::max(mostThreads, team.size());
 
     auto report = [&](const std::string& line) {
         tools.progress.clear();
-        if (options.format == OutputFormat::Text)
+        if (plan.format == OutputFormat::Text)
             output.out(line);
         else
             output.err(line);
     };
-    if (options.format == OutputFormat::Csv) output.out(csvPointHeader());
-    if (options.format == OutputFormat::Json)
-        output.out(jsonRunRecord(program, options.kernel, context.facts));
+    if (plan.format == OutputFormat::Csv) output.out(csvPointHeader());
+    if (plan.format == OutputFormat::Json)
+        output.out(jsonRunRecord(program, plan.kernelName, context.facts, mostThreads));
 
     double planned = 0;
     int total = 0;
-    for (const SweepSeries& series : plan)
-        for (std::uint64_t bytes : seriesSizes(sizes, series)) {
-            planned += budgetSeconds(bytes);
+    for (std::size_t n = 0; n < allSeries.size(); ++n)
+        for (std::uint64_t bytes : sizes) {
+            planned += budgetSeconds(bytes, plan.cycles);
             ++total;
         }
     const double begun = tools.seconds();
@@ -106,51 +99,58 @@ int runSweep(const SweepOptions& options, SweepTools& tools, ToolContext& contex
     auto goOn = [&] { return !interruptRequested() && !output.failed(); };
 
     std::vector<SweepResult> results;
-    for (const SweepSeries& series : plan) {
+    for (const SweepSeries& series : allSeries) {
         if (!goOn()) break;
-        const std::vector<std::uint64_t> points = seriesSizes(sizes, series);
-        const ProbeStart start = tools.probe.start(series, points.back());
-        if (start != ProbeStart::Ready) {
-            tools.probe.finish();
-            trouble.noMemory = true;
-            tools.progress.clear();
-            output.err(program + ": " + startFailure(series, start, points.back()));
-            for (std::uint64_t bytes : points) planned -= budgetSeconds(bytes);
-            total -= static_cast<int>(points.size());
-            continue;
-        }
-        results.push_back(SweepResult{series, tools.probe.kernel(), {}});
+        tools.probe.start(series, sizes.back());
+        results.push_back(SweepResult{series, "", {}});
         SweepResult& result = results.back();
-        for (std::uint64_t bytes : points) {
+        std::size_t measured = 0;
+        for (std::uint64_t bytes : sizes) {
             if (!goOn()) break;
             const double rate = done ? (tools.seconds() - begun) / budgetDone : 1.0;
             tools.progress.show(progressText(done + 1, total, (planned - budgetDone) * rate));
             SweepPoint point{bytes, 0};
-            if (!tools.probe.measure(bytes, point.value)) break;
+            const PointOutcome outcome = tools.probe.measure(bytes, point.value);
+            if (outcome != PointOutcome::Measured) {
+                tools.progress.clear();
+                if (outcome != PointOutcome::Stopped) {
+                    trouble.noMemory = true;
+                    output.err(program + ": " + seriesEnd(series, outcome, bytes));
+                }
+                break;
+            }
             result.points.push_back(point);
+            result.kernel = tools.probe.kernel();
+            ++measured;
             ++done;
-            budgetDone += budgetSeconds(bytes);
+            budgetDone += budgetSeconds(bytes, plan.cycles);
             tools.progress.clear();
-            if (options.format == OutputFormat::Json)
+            if (plan.format == OutputFormat::Json)
                 output.out(jsonPointRecord(result, point));
-            else if (options.format == OutputFormat::Csv)
+            else if (plan.format == OutputFormat::Csv)
                 output.out(csvPointRecord(result, point));
-            else if (options.sweep)
+            else if (sweep)
                 output.out(pointLine(series, point));
         }
+        // The sizes left out are no longer in the time still to come.
+        for (std::size_t n = measured; n < sizes.size(); ++n) {
+            planned -= budgetSeconds(sizes[n], plan.cycles);
+            --total;
+        }
+        if (result.kernel.empty()) result.kernel = tools.probe.kernel();
         tools.probe.finish();
     }
     tools.progress.clear();
 
-    if (options.sweep) {
+    if (sweep) {
         for (const std::string& line : sweepTableLines(results)) report(line);
-    } else if (options.format == OutputFormat::Text && !results.empty() &&
+    } else if (plan.format == OutputFormat::Text && !results.empty() &&
                !results.front().points.empty()) {
         output.out(latencyLine(results.front().points.front()));
     }
-    if (!options.plotPath.empty()) {
+    if (!plan.plotPath.empty()) {
         const Chart chart = sweepChart(results, context.facts, versionLine(program));
-        if (!chartFile.write(options.plotPath, chartSvg(chart), error)) {
+        if (!chartFile.write(plan.plotPath, chartSvg(chart), error)) {
             output.err(program + ": " + error);
             trouble.chartFailed = true;
         }

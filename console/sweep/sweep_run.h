@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "console/run/console_run.h"
-#include "console/cli/sweep_options.h"
+#include "console/cli/run_plan.h"
 #include "console/sweep/sweep_probe.h"
 #include "console/sweep/sweep_progress.h"
 
-// The series of a run in order: each bandwidth test on each thread count
-// (the same count once), latency on one thread once.
-std::vector<SweepSeries> sweepSeries(const SweepOptions& options, int allThreads);
+// The series of a run in order: each bandwidth test on each of the plan's
+// teams, latency on one unbound thread once.
+std::vector<SweepSeries> sweepSeries(const RunPlan& plan);
 
 struct SweepTools {
     SweepProbe& probe;
@@ -23,7 +23,7 @@ struct SweepTools {
     std::function<double()> seconds;  // a steady clock, for the time left
 };
 
-int runSweep(const SweepOptions& options, SweepTools& tools, ToolContext& context);
+int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context);
 
-// args without the program name; on the real machine.
-int sweepMain(const std::vector<std::string>& args, ToolContext& context);
+// A sweep or latency plan on the real machine.
+int sweepMain(const RunPlan& plan, ToolContext& context);

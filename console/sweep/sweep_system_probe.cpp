@@ -7,95 +7,126 @@
 #include "engine/address_fit.h"
 #include "engine/buffer_size.h"
 #include "engine/kernel_choice.h"
-#include "engine/team_placement.h"
 
 namespace {
 
 // No budget of passes: the cycle's time ends it.
 constexpr std::int64_t UNBOUNDED_PASSES = std::int64_t{1} << 40;
 
+// Buffers are obtained this many times the size that needs them, so a
+// doubling sweep restarts its team every few points, not at each.
+constexpr std::uint64_t GROWTH = 8;
+
+// What the system keeps for itself and everyone else of what it has free.
+constexpr std::uint64_t AVAILABLE_SHARE_PERCENT = 90;
+
 }  // namespace
 
-std::uint64_t threadShare(std::uint64_t bytes, int threads) {
-    const std::uint64_t share = bytes / static_cast<std::uint64_t>(std::max(threads, 1));
-    return std::max(PAGE_BYTES, share / PAGE_BYTES * PAGE_BYTES);
-}
-
-PointBudget pointBudget(std::uint64_t bytes) {
+PointBudget pointBudget(std::uint64_t bytes, int cycles) {
     // A median of five rides out a neighbour's burst on a shared machine.
-    if (bytes >= (std::uint64_t{256} << 20)) return {100000000, 3};
-    return {100000000, 5};
+    PointBudget budget{100000000, bytes >= (std::uint64_t{256} << 20) ? 3 : 5};
+    if (cycles > 0) budget.cycles = cycles;
+    return budget;
 }
 
-SystemSweepProbe::SystemSweepProbe(TeamMachine& onMachine, const std::atomic<bool>& stopToken,
-                                   std::string kernel, std::uint64_t lastLevelBytes)
-    : kernelName(std::move(kernel)),
+SystemSweepProbe::SystemSweepProbe(TeamMachine& onMachine, const std::atomic<bool>& stopToken_,
+                                   const PassKernel* kernel, std::uint64_t lastLevelBytes,
+                                   std::uint64_t (*available)(), int cycles)
+    : stopToken(stopToken_),
+      asked(kernel),
+      pointCycles(cycles),
       cacheBytes(lastLevelBytes),
-      team(onMachine, stopToken),
-      latency(onMachine, stopToken) {
-    if (!readTopology(topology) || topology.cpus.empty()) topology.cpus = {LogicalCpu{}};
-}
+      availableBytes(available),
+      team(onMachine, stopToken_),
+      latency(onMachine, stopToken_) {}
 
-int SystemSweepProbe::allThreads() { return allThreadsCount(topology); }
-
-ProbeStart SystemSweepProbe::start(const SweepSeries& series, std::uint64_t largestBytes) {
-    current = series;
+bool SystemSweepProbe::fits(std::uint64_t bytes) const {
     // A 32-bit process cannot even name a block beyond its address space.
-    if (largestBytes > SIZE_MAX / 2) return ProbeStart::NoMemory;
-    if (series.test->measure == Measure::Latency)
-        return latency.reserve(static_cast<std::size_t>(largestBytes)) ? ProbeStart::Ready
-                                                                       : ProbeStart::NoMemory;
-
-    if (kernelName != "auto" &&
-        findKernel(kernelName, machineFeatures(), passKernel) != KernelLookup::Found)
-        return ProbeStart::NoKernel;
-    const std::uint64_t share = threadShare(largestBytes, series.threads);
-    if (!fitInThisProcess(series.threads, series.test->buffers, share).fits)
-        return ProbeStart::NoMemory;
-    switch (team.start(TeamPlan{static_cast<std::size_t>(share), series.test->buffers,
-                                placeTeam(topology, series.threads)})) {
-    case TeamStart::Ready: break;
-    case TeamStart::NoMemory: return ProbeStart::NoMemory;
-    default: return ProbeStart::NoThreads;
-    }
-    teamStarted = true;
-    if (kernelName == "auto") {
-        TeamTrial trial(team, *series.test, static_cast<std::size_t>(share), cacheBytes);
-        passKernel = chooseFastest(offeredKernels(machineFeatures()), trial);
-        if (!passKernel) return ProbeStart::NoKernel;
-    }
-    return ProbeStart::Ready;
+    if (bytes > SIZE_MAX / 2) return false;
+    const std::uint64_t buffers = static_cast<std::uint64_t>(current.threads()) *
+                                  static_cast<std::uint64_t>(current.test->buffers);
+    const std::uint64_t free = availableBytes ? availableBytes() : 0;
+    if (free && bytes > free / 100 * AVAILABLE_SHARE_PERCENT / buffers) return false;
+    if (current.test->measure == Measure::Latency) return true;
+    return fitInThisProcess(current.threads(), current.test->buffers, bytes).fits;
 }
 
-bool SystemSweepProbe::measure(std::uint64_t bytes, double& value) {
-    const PointBudget budget = pointBudget(bytes);
+void SystemSweepProbe::start(const SweepSeries& series, std::uint64_t largestBytes) {
+    finish();
+    current = series;
+    largest = largestBytes;
+    kernelNames.clear();
+    passKernel = asked;
+}
+
+PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
+    if (bytes <= capacity) return PointOutcome::Measured;
+    std::uint64_t want =
+        std::min(largest, std::max(bytes, bytes * GROWTH / PAGE_BYTES * PAGE_BYTES));
+    if (!fits(want)) want = bytes;
+    if (!fits(want)) return PointOutcome::NoMemory;
+    if (current.test->measure == Measure::Latency) {
+        if (!latency.reserve(static_cast<std::size_t>(want))) return PointOutcome::NoMemory;
+        capacity = want;
+        return PointOutcome::Measured;
+    }
+    team.finish();
+    capacity = 0;
+    switch (team.start(
+        TeamPlan{static_cast<std::size_t>(want), current.test->buffers, current.team.cpus})) {
+    case TeamStart::Ready: break;
+    case TeamStart::NoMemory: return PointOutcome::NoMemory;
+    case TeamStart::NoCpu:
+    case TeamStart::NoThread: return PointOutcome::NoThreads;
+    }
+    capacity = want;
+    if (!asked) {
+        TeamTrial trial(team, *current.test, static_cast<std::size_t>(want), cacheBytes);
+        passKernel = chooseFastest(offeredKernels(machineFeatures()), trial);
+        // A trial cut short by a stop is no verdict on the kernels.
+        if (stopToken.load()) return PointOutcome::Stopped;
+        if (!passKernel) return PointOutcome::NoKernel;
+    }
+    if (kernelNames.empty() || kernelNames.back() != passKernel->name)
+        kernelNames.push_back(passKernel->name);
+    return PointOutcome::Measured;
+}
+
+PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, double& value) {
+    const PointOutcome ready = grow(bytes);
+    if (ready != PointOutcome::Measured) return ready;
+    const PointBudget budget = pointBudget(bytes, pointCycles);
     if (current.test->measure == Measure::Latency) {
         LatencyBudget rounds;
         rounds.roundNs = budget.cycleNs;
         rounds.rounds = budget.cycles;
-        return latency.measure(static_cast<std::size_t>(bytes), rounds, value);
+        return latency.measure(static_cast<std::size_t>(bytes), rounds, value)
+                   ? PointOutcome::Measured
+                   : PointOutcome::Stopped;
     }
-    if (!teamStarted || !passKernel) return false;
     TeamCycleRule rule;
     rule.cycleNs = budget.cycleNs;
     rule.passBudget = UNBOUNDED_PASSES;
-    rule.bytes = static_cast<std::size_t>(threadShare(bytes, current.threads));
+    rule.bytes = static_cast<std::size_t>(bytes);
     std::vector<double> rates;
     for (int i = 0; i < budget.cycles; ++i) {
         TeamCycle cycle;
-        if (!team.runCycle(*current.test, *passKernel, rule, cycle)) return false;
+        if (!team.runCycle(*current.test, *passKernel, rule, cycle)) return PointOutcome::Stopped;
         rates.push_back(teamBytesPerSecond(cycle));
     }
     value = medianOf(rates.data(), static_cast<int>(rates.size()));
-    return true;
+    return PointOutcome::Measured;
 }
 
 void SystemSweepProbe::finish() {
-    if (teamStarted) team.finish();
-    teamStarted = false;
+    team.finish();
+    capacity = 0;
 }
 
 std::string SystemSweepProbe::kernel() {
     if (current.test->measure == Measure::Latency) return "chase";
-    return passKernel ? passKernel->name : kernelName;
+    if (kernelNames.empty()) return asked ? asked->name : "auto";
+    std::string names;
+    for (const std::string& name : kernelNames) names += (names.empty() ? "" : ", ") + name;
+    return names;
 }

@@ -1,36 +1,48 @@
-// The probe on the real machine: bandwidth through a team of bound threads
-// whose buffers are obtained once per series at its largest size, latency
-// through a chase on the calling thread.
+// The probe on the real machine: bandwidth through a team of threads whose
+// buffers are obtained as the sizes grow (a few sizes ahead, so that the
+// first points come at once and a stop at any time keeps them), latency
+// through a chase on the calling thread. A size whose buffers the system
+// has no memory for ends the series there.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "console/sweep/sweep_latency.h"
 #include "console/sweep/sweep_probe.h"
-#include "engine/platform/topology.h"
 #include "engine/team_runner.h"
 
 class SystemSweepProbe : public SweepProbe {
 public:
-    // `kernelName` as --kernel takes it, or "auto"; `cacheBytes` the last
-    // level's size for the auto trial, 0 when unknown.
-    SystemSweepProbe(TeamMachine& machine, const std::atomic<bool>& stop, std::string kernelName,
-                     std::uint64_t cacheBytes);
+    // `kernel` nullptr for auto, chosen by a trial whenever the buffers
+    // grow; `cacheBytes` the last level's size for that trial, 0 when
+    // unknown. `available` tells how much memory the system can still give.
+    // `cycles` of each point, 0 for the size's own count.
+    SystemSweepProbe(TeamMachine& machine, const std::atomic<bool>& stop, const PassKernel* kernel,
+                     std::uint64_t cacheBytes, std::uint64_t (*available)(), int cycles);
 
-    int allThreads() override;
-    ProbeStart start(const SweepSeries& series, std::uint64_t largestBytes) override;
-    bool measure(std::uint64_t bytes, double& value) override;
+    void start(const SweepSeries& series, std::uint64_t largestBytes) override;
+    PointOutcome measure(std::uint64_t bytes, double& value) override;
     void finish() override;
     std::string kernel() override;
 
 private:
-    std::string kernelName;
+    // Buffers of at least `bytes` for every thread; false when they cannot be had.
+    PointOutcome grow(std::uint64_t bytes);
+    bool fits(std::uint64_t bytes) const;
+
+    const std::atomic<bool>& stopToken;
+    const PassKernel* asked;
+    int pointCycles;
     std::uint64_t cacheBytes;
-    Topology topology;
+    std::uint64_t (*availableBytes)();
     Team team;
     LatencyProbe latency;
     SweepSeries current;
+    std::uint64_t largest = 0;
+    std::uint64_t capacity = 0;  // of each buffer the team holds now; 0: none
     const PassKernel* passKernel = nullptr;
-    bool teamStarted = false;
+    std::vector<std::string> kernelNames;  // every kernel the series ran, in turn
 };

@@ -14,3 +14,8 @@ void releasePages(void* block, std::size_t bytes);
 // The lengths of the free stretches, and the granule a block takes up.
 std::vector<std::uint64_t> freeAddressRegions();
 std::uint64_t addressGranule();
+
+// The bytes of memory the system can still give without swapping or ending
+// a program: Linux's MemAvailable, Windows' available physical memory. 0
+// when it does not say.
+std::uint64_t availableMemoryBytes();

@@ -37,3 +37,9 @@ std::uint64_t addressGranule() {
     GetSystemInfo(&info);
     return info.dwAllocationGranularity;
 }
+
+std::uint64_t availableMemoryBytes() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : 0;
+}

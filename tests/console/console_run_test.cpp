@@ -195,7 +195,10 @@ TEST_F(ConsoleRun, HelpListAndVersionMeasureNothing) {
     EXPECT_EQ(output.outLines[3], "  2  copy     Copy Memory  " + movs);
     EXPECT_EQ(output.outLines[4],
               "  3  memcopy  Mem Copy     " + movs + "  (the same kernel as Copy Memory)");
-    EXPECT_EQ(output.outLines[8], "  100   100 Mega Byte  (default)");
+    // The terminal's own tests come from the test table.
+    EXPECT_EQ(output.outLines[6], "     read     Read Memory");
+    EXPECT_EQ(output.outLines[7], "     latency  Latency");
+    EXPECT_EQ(output.outLines[11], "  100   100 Mega Byte  (default)");
     output.outLines.clear();
 
     EXPECT_EQ(run({"-V"}), 0);
@@ -207,7 +210,9 @@ TEST_F(ConsoleRun, HelpListAndVersionMeasureNothing) {
 
 TEST(Usage, SaysWhatTheFiguresMeanAndEveryExitCode) {
     std::string text;
-    for (const std::string& line : usageLines("quillory")) {
+    std::vector<std::string> lines = usageLines("quillory");
+    for (const std::string& line : sweepUsageLines()) lines.push_back(line);
+    for (const std::string& line : lines) {
         EXPECT_LE(line.size(), 79u) << line;
         text += line + "\n";
     }

@@ -100,7 +100,7 @@ TEST_F(ResultCheck, TheFirstWrongByteIsNamed) {
             for (std::uint32_t i = 0; i < c.length; ++i) dest[c.offset + i] ^= 0x5A;
             (void)kernel;
         };
-        const int t = testIndexFromText(c.test);
+        const int t = testFromText(c.test)->catalogueIndex;
         EXPECT_EQ(run({"--test", c.test, "--size", "1", "--cycles", "1"}), EXIT_CHECK_FAILED)
             << c.test << " " << c.offset;
         expectCheckFailure(TEST_KINDS[t].text, "1 Mega Byte", c.offset);

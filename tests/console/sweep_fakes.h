@@ -1,6 +1,6 @@
-// A probe whose figures follow from the size alone, which can refuse a
-// series or stop the run after a number of points, and which records what
-// it was asked for.
+// A probe whose figures follow from the size alone, which can refuse the
+// buffers of a size or stop the run after a number of points, and which
+// records what it was asked for.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,9 @@ public:
         std::uint64_t largest;
     };
 
-    int all = 4;
-    std::function<bool(const SweepSeries&)> refuse;  // true: no memory for it
-    int stopAfter = -1;                              // points before a Ctrl+C
+    // Anything but Measured ends the series at that size.
+    std::function<PointOutcome(const SweepSeries&, std::uint64_t bytes)> refuse;
+    int stopAfter = -1;  // points before a Ctrl+C
     std::vector<Started> started;
     std::vector<std::uint64_t> measured;
     int finished = 0;
@@ -28,23 +28,24 @@ public:
     // 1 GB / sec. a KiB and thread for bandwidth; a nanosecond a KiB for latency.
     static double figure(const SweepSeries& series, std::uint64_t bytes) {
         const double kib = static_cast<double>(bytes) / 1024;
-        return series.test->measure == Measure::Latency ? kib : kib * 1048576000.0 * series.threads;
+        return series.test->measure == Measure::Latency ? kib
+                                                        : kib * 1048576000.0 * series.threads();
     }
 
-    int allThreads() override { return all; }
-    ProbeStart start(const SweepSeries& series, std::uint64_t largestBytes) override {
+    void start(const SweepSeries& series, std::uint64_t largestBytes) override {
         started.push_back({series, largestBytes});
         current = series;
-        return refuse && refuse(series) ? ProbeStart::NoMemory : ProbeStart::Ready;
     }
-    bool measure(std::uint64_t bytes, double& value) override {
+    PointOutcome measure(std::uint64_t bytes, double& value) override {
         if (stopAfter >= 0 && static_cast<int>(measured.size()) == stopAfter) {
             requestInterrupt(SIGNAL_INT);
-            return false;
+            return PointOutcome::Stopped;
         }
+        const PointOutcome outcome = refuse ? refuse(current, bytes) : PointOutcome::Measured;
+        if (outcome != PointOutcome::Measured) return outcome;
         measured.push_back(bytes);
         value = figure(current, bytes);
-        return true;
+        return PointOutcome::Measured;
     }
     void finish() override { ++finished; }
     std::string kernel() override {

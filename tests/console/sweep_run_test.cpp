@@ -13,6 +13,7 @@
 #include "console/sweep/sweep_sizes.h"
 #include "tests/console/console_fakes.h"
 #include "tests/console/sweep_fakes.h"
+#include "tests/console/tool_run_fixture.h"
 
 namespace {
 
@@ -27,12 +28,12 @@ protected:
     }
 
     int run(const std::vector<std::string>& args) {
-        const SweepParse parsed = parseSweepArguments(args);
+        const PlanParse parsed = parsePlan(args, MachineView{fourCpus(), FEATURE_SSE2});
         EXPECT_TRUE(parsed.ok) << parsed.error;
         SweepProgress progress(false);
         SweepTools tools{probe, progress, [] { return 0.0; }};
         ToolContext context{machine, output, "quillory", fixedFacts(), false};
-        return runSweep(parsed.options, tools, context);
+        return runSweep(parsed.plan, tools, context);
     }
 
     std::string tempChart() {
@@ -46,20 +47,24 @@ protected:
     std::string chartPath;
 };
 
-TEST(SweepSeriesPlan, EachBandwidthTestOnEachCountAndLatencyOnce) {
-    SweepOptions options;
-    options.tests = {findTest("fill"), findTest("latency"), findTest("copy"), findTest("latency")};
-    options.threads = {1, ALL_THREADS, 4};
-    const std::vector<SweepSeries> plan = sweepSeries(options, 4);
-    ASSERT_EQ(plan.size(), 5u);
-    const SweepSeries want[] = {{findTest("fill"), 1},
-                                {findTest("fill"), 4},
-                                {findTest("latency"), 1},
-                                {findTest("copy"), 1},
-                                {findTest("copy"), 4}};
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        EXPECT_EQ(plan[i].test, want[i].test) << i;
-        EXPECT_EQ(plan[i].threads, want[i].threads) << i;
+TEST(SweepSeriesPlan, EachBandwidthTestOnEachTeamAndLatencyOnceUnbound) {
+    const PlanParse parsed =
+        parsePlan({"--sweep", "--test", "fill,latency,copy,latency", "--threads", "1,all,4"},
+                  MachineView{fourCpus(), FEATURE_SSE2});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const std::vector<SweepSeries> series = sweepSeries(parsed.plan);
+    const struct {
+        const char* test;
+        std::vector<int> cpus;
+    } want[] = {{"fill", {0}},
+                {"fill", {0, 1, 2, 3}},
+                {"latency", {-1}},
+                {"copy", {0}},
+                {"copy", {0, 1, 2, 3}}};
+    ASSERT_EQ(series.size(), std::size(want));
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        EXPECT_STREQ(series[i].test->name, want[i].test) << i;
+        EXPECT_EQ(series[i].team.cpus, want[i].cpus) << i;
     }
 }
 
@@ -70,33 +75,31 @@ TEST_F(SweepRun, PrintsALineForEverySizeThenTheTable) {
     EXPECT_EQ(probe.started[0].largest, 64 * KiB);
     EXPECT_EQ(probe.measured.size(), 2 * sizes.size());
     EXPECT_EQ(probe.finished, 2);
-    // Lines of both series, then a title, a header and a row a size.
-    ASSERT_EQ(output.outLines.size(), 2 * sizes.size() + 2 + sizes.size());
+    // Lines of both series, then a title of two lines, a header and a row a size.
+    ASSERT_EQ(output.outLines.size(), 2 * sizes.size() + 3 + sizes.size());
     EXPECT_EQ(output.outLines[0], "Fill Memory, 1 thread, 4 KiB: 4.00 GB / sec.");
     EXPECT_EQ(output.outLines[sizes.size()], "Latency, 1 thread, 4 KiB: 4.0 ns a load");
-    EXPECT_NE(output.outLines[2 * sizes.size() + 1].find("Fill 1T"), std::string::npos);
+    EXPECT_NE(output.outLines[2 * sizes.size() + 2].find("Fill 1T"), std::string::npos);
     EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00     64.0 ns");
 }
 
-TEST_F(SweepRun, ATeamMeasuresWholePagesForEachThread) {
-    EXPECT_EQ(run({"--sweep", "4K:64K", "--threads", "all"}), 0);
-    ASSERT_FALSE(probe.measured.empty());
-    EXPECT_EQ(probe.measured.front(), 16 * KiB);  // a page for each of the four
-    for (std::size_t i = 0; i < probe.measured.size(); ++i) {
-        EXPECT_EQ(probe.measured[i] % (4 * 4096), 0u) << probe.measured[i];
-        if (i > 0) {
-            EXPECT_GT(probe.measured[i], probe.measured[i - 1]);
-        }
-    }
-    EXPECT_EQ(probe.measured.back(), 64 * KiB);
+TEST_F(SweepRun, ASizeIsEachThreadsBuffersInATeamAsOnOneThread) {
+    EXPECT_EQ(run({"--sweep", "4K:64K", "--threads", "1,all"}), 0);
+    const std::vector<std::uint64_t> sizes = sweepSizes(4 * KiB, 64 * KiB);
+    std::vector<std::uint64_t> twice = sizes;
+    twice.insert(twice.end(), sizes.begin(), sizes.end());
+    EXPECT_EQ(probe.measured, twice);
+    // One size, one row of the table.
+    EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00      256.00");
 }
 
-TEST(SweepTable, SizesWrittenAlikeShareARow) {
-    const SweepResult one{{findTest("fill"), 1}, "words", {{8u << 20, 1048576000.0}}};
-    const SweepResult team{{findTest("fill"), 15}, "words", {{(8u << 20) - 2048, 2097152000.0}}};
+TEST(SweepTable, OneSizeIsOneRow) {
+    const SweepResult one{{findTest("fill"), {{0}}}, "words", {{8u << 20, 1048576000.0}}};
+    const SweepResult team{
+        {findTest("fill"), {std::vector<int>(15, -1)}}, "words", {{8u << 20, 2097152000.0}}};
     const std::vector<std::string> lines = sweepTableLines({one, team});
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2], "     8 MiB        1.00        2.00");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "     8 MiB        1.00        2.00");
 }
 
 TEST_F(SweepRun, JsonHasARecordForEveryPoint) {
@@ -113,6 +116,8 @@ TEST_F(SweepRun, JsonHasARecordForEveryPoint) {
         EXPECT_EQ(record["threads"], latency ? 1 : 2);
         EXPECT_EQ(record["kernel"], latency ? "chase" : "words");
         const double kib = record["size_bytes"].get<double>() / 1024;
+        // Every buffer of every thread: copy's two on each of two threads.
+        EXPECT_EQ(record["total_bytes"].get<double>(), kib * 1024 * (latency ? 1 : 4));
         if (latency) {
             EXPECT_TRUE(record["gb_per_second"].is_null());
             EXPECT_DOUBLE_EQ(record["ns_per_load"].get<double>(), kib);
@@ -130,10 +135,10 @@ TEST_F(SweepRun, CsvHasAHeaderAndARowAPoint) {
     EXPECT_EQ(run({"--sweep", "4K:8K", "--test", "fill,latency", "--format", "csv"}), 0);
     EXPECT_EQ(output.outLines, (std::vector<std::string>{
                                    csvPointHeader(),
-                                   "fill,1,words,4096,4194304000,4.00,",
-                                   "fill,1,words,8192,8388608000,8.00,",
-                                   "latency,1,chase,4096,,,4.000",
-                                   "latency,1,chase,8192,,,8.000",
+                                   "fill,1,words,4096,4194304000,4.00,,4096",
+                                   "fill,1,words,8192,8388608000,8.00,,8192",
+                                   "latency,1,chase,4096,,,4.000,4096",
+                                   "latency,1,chase,8192,,,8.000,8192",
                                }));
 }
 
@@ -158,16 +163,24 @@ TEST_F(SweepRun, AStopEndsTheSweepAndTheChartHoldsWhatWasMeasured) {
     EXPECT_EQ(svg.str().find("Latency, 1 thread"), std::string::npos);
 }
 
-TEST_F(SweepRun, ASeriesWithoutMemoryIsSaidAndTheOthersGoOn) {
-    probe.refuse = [](const SweepSeries& s) { return s.threads == 4; };
-    EXPECT_EQ(run({"--sweep", "4K:64K", "--threads", "1,4", "--test", "fill,latency"}),
+TEST_F(SweepRun, ASizeWithoutMemoryEndsItsSeriesThereAndTheOthersGoOn) {
+    // The team gets its buffers up to 16 KiB; from 32 KiB on, none.
+    probe.refuse = [](const SweepSeries& s, std::uint64_t bytes) {
+        return s.threads() == 4 && bytes >= 32 * KiB ? PointOutcome::NoMemory
+                                                     : PointOutcome::Measured;
+    };
+    EXPECT_EQ(run({"--sweep", "4K:64K", "--threads", "1,4", "--test", "copy,latency"}),
               EXIT_NO_MEMORY);
     ASSERT_EQ(probe.started.size(), 3u);
-    EXPECT_EQ(probe.measured.size(), 2 * sweepSizes(4 * KiB, 64 * KiB).size());
+    const std::size_t all = sweepSizes(4 * KiB, 64 * KiB).size();
+    const std::size_t below = sweepSizes(4 * KiB, 16 * KiB).size() + 3;  // 16K to 32K exclusive
+    EXPECT_EQ(probe.measured.size(), 2 * all + below);
     EXPECT_NE(std::find(output.errLines.begin(), output.errLines.end(),
-                        "quillory: Fill Memory, 4 threads: the buffers for 64 KiB cannot be "
-                        "obtained"),
+                        "quillory: Copy Memory, 4 threads: two buffers of 32K for each of 4 "
+                        "threads cannot be had; the sizes before it are measured"),
               output.errLines.end());
+    // The sizes it had are in the table.
+    EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00           -     64.0 ns");
 }
 
 TEST_F(SweepRun, AChartThatCannotBeWrittenStopsBeforeMeasuring) {
@@ -180,8 +193,8 @@ TEST_F(SweepRun, AChartThatCannotBeWrittenStopsBeforeMeasuring) {
 }
 
 TEST(SweepChart, TitlesTheRunAndMarksTheDataCaches) {
-    SweepResult fill{{findTest("fill"), 2}, "avx2", {{4096, 2 * 1048576000.0}}};
-    SweepResult latency{{findTest("latency"), 1}, "chase", {{4096, 1.5}}};
+    SweepResult fill{{findTest("fill"), {{0, 1}}}, "avx2", {{4096, 2 * 1048576000.0}}};
+    SweepResult latency{{findTest("latency"), {{-1}}}, "chase", {{4096, 1.5}}};
     const Chart chart = sweepChart({fill, latency}, fixedFacts(), "quillory 1.2");
     EXPECT_EQ(chart.title, "Fill Memory and Latency by buffer size");
     EXPECT_EQ(chart.subtitle,

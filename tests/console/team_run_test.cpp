@@ -113,8 +113,9 @@ TEST_F(TeamRun, AutosTrialOnMainMemoryReachesTwiceBeyondTheLastLevelCache) {
 TEST_F(TeamRun, AKernelTheMachineLacksIsABadArgument) {
     EXPECT_EQ(run({"--kernel", "avx512", "--cycles", "1"}), EXIT_USAGE);
     EXPECT_TRUE(output.outLines.empty());
-    ASSERT_EQ(output.errLines.size(), 1u);
+    ASSERT_EQ(output.errLines.size(), 2u);
     EXPECT_NE(output.errLines[0].find("cannot run the avx512 kernel"), std::string::npos);
+    EXPECT_EQ(output.errLines[1], "Try 'quillory --help'.");
     EXPECT_EQ(team.counting.counts().obtains, 0);
 }
 

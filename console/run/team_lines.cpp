@@ -1,4 +1,4 @@
-#include "console/run/team_plan.h"
+#include "console/run/team_lines.h"
 
 #include <algorithm>
 
@@ -17,31 +17,6 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 }  // namespace
-
-std::vector<int> teamCpus(const MachineChoice& choice, const Topology& topology) {
-    const int count =
-        choice.threads == ALL_THREADS ? std::max(1, allThreadsCount(topology)) : choice.threads;
-    const bool pin =
-        choice.pin == PinChoice::Cores || (choice.pin == PinChoice::Default && count > 1);
-    if (!pin || topology.cpus.empty()) return std::vector<int>(static_cast<std::size_t>(count), -1);
-    return placeTeam(topology, count);
-}
-
-bool resolveKernel(const std::string& name, CpuFeatures features, const PassKernel*& kernel,
-                   std::string& error) {
-    kernel = nullptr;
-    if (name == "auto") return true;
-    switch (findKernel(name, features, kernel)) {
-    case KernelLookup::Found: return true;
-    case KernelLookup::Unknown: error = "unknown kernel '" + name + "'"; return false;
-    case KernelLookup::Unsupported:
-        error = "this machine cannot run the " + name +
-                " kernel: the processor or the system lacks what it needs (--list shows the "
-                "kernels it has)";
-        return false;
-    }
-    return false;
-}
 
 std::string buffersText(int buffers, std::uint64_t bytes) {
     static const char* const COUNTS[] = {"one buffer", "two buffers", "three buffers"};
