@@ -172,8 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MachineFacts facts;
     facts.processor = in[6];
     facts.system = in[7];
-    const json run =
-        parsed(jsonRunRecord("quillory", kernelInstruction(testKindAt(test).kernel), facts));
+    const RunHeader header{"quillory", "words", "words", kernelInstruction(testKindAt(test).kernel),
+                           {1}};
+    const json run = parsed(jsonRunRecord(header, facts));
     FUZZ_CHECK(run["record"] == "run");
     if (plainAscii(in[6]) && !in[6].empty()) FUZZ_CHECK(run["processor"] == in[6]);
     return 0;

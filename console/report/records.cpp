@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "console/cli/console_text.h"
+#include "console/report/json_record.h"
 #include "engine/catalogue.h"
 #include "engine/result_line.h"
 
@@ -23,21 +25,32 @@ bool isDecimal(const std::string& text) {
            text.find('.', point + 1) == std::string::npos;
 }
 
-std::string jsonFigure(const std::string& decimal) { return decimal.empty() ? "null" : decimal; }
-
-std::string jsonFigure(double value) { return std::isfinite(value) ? twoDecimals(value) : "null"; }
-
-std::string selectionFields(const Selection& selection) {
-    return ",\"test\":" + jsonString(selection.testText()) + ",\"size\":" + selection.sizeField() +
-           ",\"size_bytes\":" + std::to_string(selection.bytes) +
-           ",\"threads\":" + std::to_string(selection.threads) +
-           ",\"kernel\":" + jsonString(selection.kernel);
+// Figures as json numbers: the decimal the dialog shows, null where it shows none.
+// (json's own reading of the digits, whatever the locale.)
+Json jsonFigure(const std::string& decimal) {
+    return decimal.empty() ? Json(nullptr) : Json::parse(decimal);
 }
 
-std::string wholeRate(double perSecond) {
+Json jsonFigure(double value) {
+    return std::isfinite(value) ? Json::parse(twoDecimals(value)) : Json(nullptr);
+}
+
+Json wholeRate(double perSecond) {
     return std::isfinite(perSecond) && perSecond >= 0 && perSecond < 18446744073709551616.0
-               ? std::to_string(static_cast<std::uint64_t>(perSecond))
-               : "null";
+               ? Json(static_cast<std::uint64_t>(perSecond))
+               : Json(nullptr);
+}
+
+Json textOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+void addSelection(Json& record, const Selection& selection) {
+    record["test"] = selection.testText();
+    record["size"] = Json::parse(selection.sizeField());
+    record["size_bytes"] = selection.bytes;
+    record["total_bytes"] = selection.totalBytes();
+    record["threads"] = selection.threads;
+    record["kernel"] = selection.kernel;
+    record["instructions"] = selection.instructions;
 }
 
 // The byte figure only where the dialog shows a number for the cycle too, and
@@ -57,79 +70,72 @@ std::string dialogGigabytes(const CycleTally& tally) {
     return isDecimal(figure) ? figure : "";
 }
 
-std::string jsonString(const std::string& text) {
-    static const char HEX[] = "0123456789abcdef";
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            quoted += std::string("\\") + c;
-        else if (byte >= 0x20 && byte < 0x7F)
-            quoted += c;
-        else  // as the Latin-1 character of the byte
-            quoted += std::string("\\u00") + HEX[byte >> 4] + HEX[byte & 15];
-    }
-    return quoted + '"';
-}
+std::string jsonString(const std::string& text) { return jsonLine(Json(text)); }
 
-std::string jsonRunRecord(const std::string& programName, const std::string& kernel,
-                          const MachineFacts& facts, int threads) {
-    std::string caches = "null";
-    if (!facts.caches.empty()) {
-        caches = "[";
-        for (const CacheLevel& cache : facts.caches) {
-            if (caches.size() > 1) caches += ",";
-            caches += "{\"level\":" + std::to_string(cache.level) +
-                      ",\"type\":" + jsonString(cacheTypeName(cache.type)) +
-                      ",\"size_bytes\":" + std::to_string(cache.bytes) + "}";
-        }
-        caches += "]";
+std::string jsonRunRecord(const RunHeader& run, const MachineFacts& facts) {
+    Json caches = nullptr;
+    for (const CacheLevel& cache : facts.caches) {
+        Json level;
+        level["level"] = cache.level;
+        level["type"] = cacheTypeName(cache.type);
+        level["size_bytes"] = cache.bytes;
+        caches.push_back(level);
     }
-    auto textOrNull = [](const std::string& text) {
-        return text.empty() ? "null" : jsonString(text);
-    };
-    return "{\"record\":\"run\",\"program\":" + jsonString(programName) +
-           ",\"version\":" + jsonString(programVersion()) + ",\"kernel\":" + jsonString(kernel) +
-           ",\"threads\":" + std::to_string(threads) +
-           ",\"processor\":" + textOrNull(facts.processor) +
-           ",\"logical_cpus\":" + (facts.logicalCpus ? std::to_string(facts.logicalCpus) : "null") +
-           ",\"caches\":" + caches + ",\"os\":" + textOrNull(facts.system) +
-           ",\"start_utc\":" + textOrNull(facts.startUtc) + "}";
+    Json record;
+    record["record"] = "run";
+    record["program"] = run.program;
+    record["version"] = programVersion();
+    record["kernel"] = run.kernel;
+    record["kernel_asked"] = run.kernelAsked.empty() ? run.kernel : run.kernelAsked;
+    record["instructions"] = textOrNull(run.instructions);
+    int most = 1;
+    for (int count : run.threadCounts) most = count > most ? count : most;
+    record["threads"] = most;
+    record["thread_counts"] = run.threadCounts;
+    record["processor"] = textOrNull(facts.processor);
+    record["logical_cpus"] = facts.logicalCpus ? Json(facts.logicalCpus) : Json(nullptr);
+    record["caches"] = caches;
+    record["os"] = textOrNull(facts.system);
+    record["start_utc"] = textOrNull(facts.startUtc);
+    return jsonLine(record);
 }
 
 std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTally& tally,
                             const TeamFigures& team) {
     const std::string gigabytes = dialogGigabytes(tally);
-    const std::string whole = jsonFigure(bytesPerSecondText(tally, gigabytes));
-    std::string threads = "[" + whole + "]";
-    if (!team.threadBytesPerSecond.empty()) {
-        threads = "[";
-        for (const double rate : team.threadBytesPerSecond)
-            threads += (threads.size() > 1 ? "," : "") + wholeRate(rate);
-        threads += "]";
-    }
-    return "{\"record\":\"cycle\"" + selectionFields(selection) +
-           ",\"cycle\":" + std::to_string(cycle) +
-           ",\"bytes\":" + std::to_string(tally.totalBytes) +
-           ",\"milliseconds\":" + std::to_string(tally.elapsedMs) +
-           ",\"bytes_per_second\":" + whole + ",\"gb_per_second\":" + jsonFigure(gigabytes) +
-           ",\"thread_bytes_per_second\":" + threads + "}";
+    const std::string whole = bytesPerSecondText(tally, gigabytes);
+    Json threads = Json::array();
+    if (team.threadBytesPerSecond.empty())
+        threads.push_back(whole.empty() ? Json(nullptr) : Json(std::stoull(whole)));
+    for (const double rate : team.threadBytesPerSecond) threads.push_back(wholeRate(rate));
+    Json record;
+    record["record"] = "cycle";
+    addSelection(record, selection);
+    record["cycle"] = cycle;
+    record["bytes"] = tally.totalBytes;
+    record["milliseconds"] = tally.elapsedMs;
+    record["bytes_per_second"] = whole.empty() ? Json(nullptr) : Json(std::stoull(whole));
+    record["gb_per_second"] = jsonFigure(gigabytes);
+    record["thread_bytes_per_second"] = threads;
+    return jsonLine(record);
 }
 
 std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stats,
                               const std::vector<double>& threadMedians) {
     const bool any = stats.cycles > 0;
-    std::string spread;
+    Json record;
+    record["record"] = "summary";
+    addSelection(record, selection);
     if (threadMedians.size() >= 2) {
         const auto [low, high] = std::minmax_element(threadMedians.begin(), threadMedians.end());
-        spread = ",\"slowest_thread_gb_per_second\":" + jsonFigure(*low) +
-                 ",\"fastest_thread_gb_per_second\":" + jsonFigure(*high);
+        record["slowest_thread_gb_per_second"] = jsonFigure(*low);
+        record["fastest_thread_gb_per_second"] = jsonFigure(*high);
     }
-    return "{\"record\":\"summary\"" + selectionFields(selection) + spread +
-           ",\"cycles\":" + std::to_string(stats.cycles) +
-           ",\"min_gb_per_second\":" + (any ? jsonFigure(stats.minimum) : "null") +
-           ",\"median_gb_per_second\":" + (any ? jsonFigure(stats.median) : "null") +
-           ",\"max_gb_per_second\":" + (any ? jsonFigure(stats.maximum) : "null") + "}";
+    record["cycles"] = stats.cycles;
+    record["min_gb_per_second"] = any ? jsonFigure(stats.minimum) : Json(nullptr);
+    record["median_gb_per_second"] = any ? jsonFigure(stats.median) : Json(nullptr);
+    record["max_gb_per_second"] = any ? jsonFigure(stats.maximum) : Json(nullptr);
+    return jsonLine(record);
 }
 
 std::string jsonCycleRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {
@@ -142,7 +148,7 @@ std::string jsonSummaryRecord(int testIndex, int sizeIndex, const CycleStats& st
 
 std::string csvHeader() {
     return "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,threads,"
-           "kernel";
+           "kernel,total_bytes";
 }
 
 std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally) {
@@ -150,20 +156,15 @@ std::string csvRecord(const Selection& selection, int cycle, const CycleTally& t
     return selection.testText() + "," + selection.sizeField() + "," + std::to_string(cycle) + "," +
            std::to_string(tally.totalBytes) + "," + std::to_string(tally.elapsedMs) + "," +
            bytesPerSecondText(tally, gigabytes) + "," + std::to_string(selection.bytes) + "," +
-           gigabytes + "," + std::to_string(selection.threads) + "," + selection.kernel;
+           gigabytes + "," + std::to_string(selection.threads) + "," + selection.kernel + "," +
+           std::to_string(selection.totalBytes());
 }
 
 std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {
     return csvRecord(catalogueSelection(testIndex, sizeIndex), cycle, tally);
 }
 
-std::string cycleRecord(OutputFormat format, const Selection& selection, int cycle,
-                        const CycleTally& tally, const TeamFigures& team) {
-    switch (format) {
-    case OutputFormat::Json: return jsonCycleRecord(selection, cycle, tally, team);
-    case OutputFormat::Csv: return csvRecord(selection, cycle, tally);
-    case OutputFormat::Text: break;
-    }
+std::string cycleLine(const Selection& selection, int cycle, const CycleTally& tally) {
     return testLabelFor(selection.testText()) + composeResultLine(tally, cycle) +
            differenceSuffix(selection);
 }

@@ -1,5 +1,5 @@
-// The figures as records for programs: json objects one a line (a run record
-// first, then per selection its cycles and its summary) and csv rows. Plain
+// The figures as records for programs: JSON Lines, one object a line (a run
+// record first, then per selection its cycles and its summary), and csv rows. Plain
 // digits whatever the locale; every unit is named in the field's name.
 #pragma once
 
@@ -12,8 +12,16 @@
 #include "console/run/selection.h"
 #include "engine/cycle_tally.h"
 
-std::string jsonRunRecord(const std::string& programName, const std::string& kernel,
-                          const MachineFacts& facts, int threads = 1);
+// What a run record says of the run besides the machine.
+struct RunHeader {
+    std::string program;
+    std::string kernel;        // that runs: "words", "stream"; "chase" for latency
+    std::string kernelAsked;   // as --kernel said: "auto" when a trial chose
+    std::string instructions;  // what the kernel runs, where one is known
+    std::vector<int> threadCounts{1};
+};
+
+std::string jsonRunRecord(const RunHeader& run, const MachineFacts& facts);
 // `team`: each thread's figure; empty for the dialog's measurement, whose one
 // thread's figure is the whole.
 std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTally& tally,
@@ -31,15 +39,14 @@ std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally&
 
 std::string csvHeader();
 
-// A cycle in the format asked for; the text line is the dialog's result line,
-// then what differs from the dialog.
-std::string cycleRecord(OutputFormat format, const Selection& selection, int cycle,
-                        const CycleTally& tally, const TeamFigures& team = {});
+// A cycle as text: the dialog's result line, then what differs from the dialog.
+std::string cycleLine(const Selection& selection, int cycle, const CycleTally& tally);
 
 // The GB / sec. figure of the dialog's result line for the tally, "10.00";
 // empty when the line shows no number there.
 std::string dialogGigabytes(const CycleTally& tally);
 
-// Text as a json string: quoted, with quotes, backslashes, control bytes and
-// bytes beyond ASCII escaped, so that any text gives valid json.
+// Text as a json string: quoted, with quotes, backslashes and control bytes
+// escaped, UTF-8 kept, and bytes that are not UTF-8 replaced, so that any
+// text gives valid json.
 std::string jsonString(const std::string& text);

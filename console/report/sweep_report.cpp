@@ -1,9 +1,11 @@
 #include "console/report/sweep_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
+#include "console/report/json_record.h"
 #include "console/report/records.h"
 #include "console/report/svg_chart.h"
 
@@ -32,6 +34,11 @@ std::string shortLabel(const SweepSeries& series) {
     return name + " " + std::to_string(series.threads()) + "T";
 }
 
+// The figure as json reads the decimal the lines show; null if it is none.
+Json decimalNumber(double value, int decimals) {
+    return std::isfinite(value) ? Json::parse(fixed(value, decimals)) : Json(nullptr);
+}
+
 // Every buffer of every thread at the point's size.
 std::uint64_t totalBytes(const SweepSeries& series, const SweepPoint& point) {
     return point.bytes * static_cast<std::uint64_t>(series.threads()) *
@@ -58,21 +65,17 @@ std::string latencyLine(const SweepPoint& point) {
 
 std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) {
     const bool latency = isLatency(result.series);
-    std::string record = "{\"record\":\"point\",\"test\":";
-    record += jsonString(result.series.test->name);
-    record += ",\"threads\":" + std::to_string(result.series.threads());
-    record += ",\"kernel\":" + jsonString(result.kernel);
-    record += ",\"size_bytes\":" + std::to_string(point.bytes);
-    record += ",\"total_bytes\":" + std::to_string(totalBytes(result.series, point));
-    if (latency) {
-        record += ",\"bytes_per_second\":null,\"gb_per_second\":null,\"ns_per_load\":" +
-                  fixed(point.value, 3);
-    } else {
-        record += ",\"bytes_per_second\":" + fixed(point.value, 0) +
-                  ",\"gb_per_second\":" + fixed(point.value / SWEEP_GB_BYTES, 2) +
-                  ",\"ns_per_load\":null";
-    }
-    return record + "}";
+    Json record;
+    record["record"] = "point";
+    record["test"] = result.series.test->name;
+    record["threads"] = result.series.threads();
+    record["kernel"] = result.kernel;
+    record["size_bytes"] = point.bytes;
+    record["total_bytes"] = totalBytes(result.series, point);
+    record["bytes_per_second"] = latency ? Json(nullptr) : decimalNumber(point.value, 0);
+    record["gb_per_second"] = latency ? Json(nullptr) : decimalNumber(point.value / SWEEP_GB_BYTES, 2);
+    record["ns_per_load"] = latency ? decimalNumber(point.value, 3) : Json(nullptr);
+    return jsonLine(record);
 }
 
 std::string csvPointHeader() {

@@ -9,7 +9,7 @@
 #include "console/sweep/sweep_probe.h"
 
 struct SweepPoint {
-    std::uint64_t bytes = 0;  // of all threads together
+    std::uint64_t bytes = 0;  // of each buffer of each thread
     double value = 0;         // bytes a second, or nanoseconds a load for latency
 };
 

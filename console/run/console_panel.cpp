@@ -1,15 +1,15 @@
 #include "console/run/console_panel.h"
 
-#include "console/report/records.h"
 #include "console/sys/interrupt.h"
 #include "engine/result_line.h"
 
-ConsolePanel::ConsolePanel(int test, int size, int limit, OutputFormat recordFormat,
+ConsolePanel::ConsolePanel(int test, int size, int limit, Reporter& records,
                            const std::string& program, ConsoleOutput& sink)
     : selectedTest(test),
       selectedSize(size),
       cycleLimit(limit),
-      format(recordFormat),
+      reporter(records),
+      selection(catalogueSelection(test, size)),
       programName(program),
       output(sink),
       label(testLabelFor(testKindAt(test).text)) {}
@@ -34,16 +34,9 @@ void ConsolePanel::setResultText(const std::string& text) {
     // for the output to stop.
     if (interruptRequested()) return;
 
-    bool written = false;
-    switch (format) {
-    case OutputFormat::Text: written = output.out(label + text); break;
-    case OutputFormat::Json:
-        written = output.out(jsonCycleRecord(selectedTest, selectedSize, cycle, pending));
-        break;
-    case OutputFormat::Csv:
-        written = output.out(csvRecord(selectedTest, selectedSize, cycle, pending));
-        break;
-    }
+    const TeamFigures wholeIsTheThread;
+    const std::string line = label + text;
+    const bool written = reporter.cycle({selection, cycle, pending, wholeIsTheThread, line});
     // The summary counts only the lines a reader got; a line that cannot be
     // written ends the run.
     if (!written) {

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "engine/bench_panel.h"
-#include "console/cli/run_plan.h"
+#include "console/report/reporter.h"
 #include "console/sys/console_output.h"
 
 class ConsolePanel : public BenchPanel {
 public:
     // cycleLimit 0: no limit. The panel ends the loop through consoleRunFlag() once it
     // has printed cycleLimit lines, or when the buffers cannot be obtained.
-    ConsolePanel(int testIndex, int sizeIndex, int cycleLimit, OutputFormat format,
+    // Errors go to `output` directly; cycles through the reporter.
+    ConsolePanel(int testIndex, int sizeIndex, int cycleLimit, Reporter& reporter,
                  const std::string& programName, ConsoleOutput& output);
 
     int sizeIndex() override { return selectedSize; }
@@ -32,7 +33,8 @@ private:
     int selectedTest;
     int selectedSize;
     int cycleLimit;
-    OutputFormat format;
+    Reporter& reporter;
+    Selection selection;
     std::string programName;
     ConsoleOutput& output;
     std::string label;

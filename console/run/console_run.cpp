@@ -8,6 +8,7 @@
 #include "console/cli/console_text.h"
 #include "console/sys/interrupt.h"
 #include "console/report/records.h"
+#include "console/report/reporter.h"
 #include "console/sweep/sweep_run.h"
 #include "console/run/team_lines.h"
 #include "console/run/team_selection.h"
@@ -25,13 +26,13 @@ std::string checkFailureLine(int testIndex, int sizeIndex, const CheckedEnvironm
 // cannot be written or a stop comes; then checks its destination and prints
 // its summary, unless nothing could be measured at all.
 std::vector<double> measureSelection(const RunPlan& plan, const Selection& selection,
-                                     ToolContext& context, RunTrouble& trouble,
+                                     Reporter& reporter, ToolContext& context, RunTrouble& trouble,
                                      const std::function<void(const Selection&)>& ready) {
     ConsoleOutput& output = context.output;
     const bool dialogs = plan.action == PlanAction::MeasureAll
                              ? plan.team().size() == 1 && !plan.pinned && plan.kernelName == "words"
                              : plan.isDialogs();
-    if (!dialogs) return measureTeamSelection(plan, selection, context, trouble, ready);
+    if (!dialogs) return measureTeamSelection(plan, selection, reporter, context, trouble, ready);
     const int testIndex = selection.test->catalogueIndex;
     const int sizeIndex = selection.sizeIndex;
     ready(selection);
@@ -40,7 +41,7 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
         cacheNote(1, bufferBytesFor(size.megabytes), size.text, context.facts.caches);
     if (!note.empty()) output.err(note);
 
-    ConsolePanel panel(testIndex, sizeIndex, plan.cycles, plan.format, context.programName, output);
+    ConsolePanel panel(testIndex, sizeIndex, plan.cycles, reporter, context.programName, output);
     std::optional<CheckedEnvironment> checked;
     WorkerEnvironment& machine =
         context.checkResults ? checked.emplace(context.env, consoleRunFlag()) : context.env;
@@ -59,9 +60,7 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
         return {};
     }
     const CycleStats stats = statsOf(panel.gigabytes());
-    report(plan.format, output, summaryLine(testIndex, sizeIndex, stats));
-    if (plan.format == OutputFormat::Json)
-        output.out(jsonSummaryRecord(testIndex, sizeIndex, stats));
+    reporter.summary(selection, stats, {});
     return panel.gigabytes();
 }
 
@@ -78,19 +77,20 @@ Selection planSelection(const RunPlan& plan, const TestRow& test, int sizeIndex)
     return selection;
 }
 
-// What the run record says runs: one kernel, or each kernel of --all once.
-std::string kernelsOfRun(const RunPlan& plan) {
-    if (plan.action == PlanAction::Measure && !plan.isDialogs()) return plan.kernelName;
-    if (plan.kernelName != "words") return plan.kernelName;
-    if (plan.action == PlanAction::Measure)
-        return kernelInstruction(testKindAt(plan.test().catalogueIndex).kernel);
-    std::string kernels;
+// What the run record says runs: the kernel asked for, and the
+// instructions of the dialog's words for each test of the run once.
+RunHeader runHeader(const RunPlan& plan, const std::string& program) {
+    RunHeader run{program, plan.kernelName, plan.kernelName, "", {plan.team().size()}};
+    if (plan.kernelName != "words") return run;
     for (int t = 0; t < TEST_COUNT; ++t) {
-        const std::string kernel = kernelInstruction(TEST_KINDS[t].kernel);
-        if (!measuredInAll(t) || kernels.find(kernel) != std::string::npos) continue;
-        kernels += (kernels.empty() ? "" : ", ") + kernel;
+        const bool measured = plan.action == PlanAction::MeasureAll
+                                  ? measuredInAll(t)
+                                  : t == plan.test().catalogueIndex;
+        const std::string instruction = kernelInstruction(TEST_KINDS[t].kernel);
+        if (!measured || run.instructions.find(instruction) != std::string::npos) continue;
+        run.instructions += (run.instructions.empty() ? "" : ", ") + instruction;
     }
-    return kernels;
+    return run;
 }
 
 // The exit code: a lost line first, as the output is not whole; then a
@@ -107,27 +107,22 @@ int exitCodeOf(const RunTrouble& trouble, ToolContext& context) {
 
 }  // namespace
 
-void report(OutputFormat format, ConsoleOutput& output, const std::string& line) {
-    if (format == OutputFormat::Text)
-        output.out(line);
-    else
-        output.err(line);
-}
-
 int runMeasurement(const RunPlan& plan, ToolContext& context) {
     ConsoleOutput& output = context.output;
+    const std::unique_ptr<Reporter> reporter = makeReporter(plan.format, output);
     RunTrouble trouble;
-    if (plan.format == OutputFormat::Csv) output.out(csvHeader());
-    // One selection's run record names the kernel that really runs, which
-    // "auto" knows only after its trial; --all's names what was asked for.
+    // The run record names the kernel that really runs, which "auto" knows
+    // only after its trial; --all's names what was asked for.
     bool recorded = false;
     auto runRecord = [&](const Selection& selection) {
-        if (recorded || plan.format != OutputFormat::Json) return;
+        if (recorded) return;
         recorded = true;
-        const bool single = plan.action == PlanAction::Measure;
-        const std::string kernel =
-            plan.isDialogs() || !single ? kernelsOfRun(plan) : selection.kernel;
-        output.out(jsonRunRecord(context.programName, kernel, context.facts, plan.team().size()));
+        RunHeader run = runHeader(plan, context.programName);
+        if (plan.action == PlanAction::Measure && !plan.isDialogs()) {
+            run.kernel = selection.kernel;
+            run.instructions = selection.instructions;
+        }
+        reporter->runStarts(run, context.facts);
     };
     if (plan.action == PlanAction::MeasureAll || plan.isDialogs())
         runRecord(planSelection(plan, plan.test(), plan.sizeIndex));
@@ -135,8 +130,8 @@ int runMeasurement(const RunPlan& plan, ToolContext& context) {
     if (output.failed()) return exitCodeOf(trouble, context);
 
     if (plan.action == PlanAction::Measure) {
-        measureSelection(plan, planSelection(plan, plan.test(), plan.sizeIndex), context, trouble,
-                         runRecord);
+        measureSelection(plan, planSelection(plan, plan.test(), plan.sizeIndex), *reporter, context,
+                         trouble, runRecord);
         return exitCodeOf(trouble, context);
     }
 
@@ -145,11 +140,10 @@ int runMeasurement(const RunPlan& plan, ToolContext& context) {
     for (int t = 0; t < TEST_COUNT && goOn(); ++t) {
         if (!measuredInAll(t)) continue;
         for (int s = 0; s < SIZE_COUNT && goOn(); ++s)
-            table[t][s] = measureSelection(plan, planSelection(plan, catalogueTest(t), s), context,
-                                           trouble, runRecord);
+            table[t][s] = measureSelection(plan, planSelection(plan, catalogueTest(t), s),
+                                           *reporter, context, trouble, runRecord);
     }
-    for (const std::string& line : medianTableLines(table, plan.cycles))
-        report(plan.format, output, line);
+    reporter->lines(medianTableLines(table, plan.cycles));
     return exitCodeOf(trouble, context);
 }
 

@@ -50,10 +50,6 @@ struct RunTrouble {
     bool checkFailed = false;
 };
 
-// Summaries and the table: beside the lines in text, on standard error when
-// standard output carries json or csv records.
-void report(OutputFormat format, ConsoleOutput& output, const std::string& line);
-
 // What the plan is resolved against: the context's topology and features,
 // else this machine's.
 MachineView machineViewOf(const ToolContext& context);

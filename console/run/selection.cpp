@@ -27,14 +27,16 @@ Selection catalogueSelection(int testIndex, int sizeIndex) {
     selection.test = &catalogueTest(testIndex);
     selection.sizeIndex = sizeIndex;
     selection.bytes = bufferBytesFor(sizeChoiceAt(sizeIndex).megabytes);
-    selection.kernel = kernelInstruction(testKindAt(testIndex).kernel);
+    selection.kernel = "words";
+    selection.instructions = kernelInstruction(testKindAt(testIndex).kernel);
     return selection;
 }
 
 std::string differenceSuffix(const Selection& selection) {
     if (selection.dialogs) return "";
     std::string suffix = "  [" + std::to_string(selection.threads) +
-                         (selection.threads == 1 ? " thread, " : " threads, ") + selection.kernel;
+                         (selection.threads == 1 ? " thread, " : " threads, ") + selection.kernel +
+                         (selection.chosenByTrial ? " (auto)" : "");
     if (selection.sizeIndex < 0) suffix += ", " + selection.sizeLabel();
     return suffix + "]";
 }

@@ -14,12 +14,19 @@ struct Selection {
     int sizeIndex = 0;        // the catalogue's size, or -1 for any other
     std::uint64_t bytes = 0;  // of each buffer
     int threads = 1;
-    std::string kernel;   // what ran: "rep stosl" for the dialog's, else the kernel's name
+    int buffers = 2;            // each thread's; the dialog's worker always holds two
+    std::string kernel;         // the kernel's name: "words" for the dialog's
+    std::string instructions;   // what its passes run: "rep stosl", "32-byte aligned stores"
+    bool chosenByTrial = false;  // "auto" chose the kernel
     bool dialogs = true;  // the dialog's own measurement: no suffix on its lines
 
     std::string testText() const;   // "Fill Memory", "Read Memory"
     std::string sizeLabel() const;  // "100 Mega Byte", "64 KiB"
     std::string sizeField() const;  // json's megabytes: "100", "0.0625"
+    // Every buffer of every thread.
+    std::uint64_t totalBytes() const {
+        return bytes * static_cast<std::uint64_t>(threads) * static_cast<std::uint64_t>(buffers);
+    }
 };
 
 // A selection of the dialog's catalogue, as its worker measures it.

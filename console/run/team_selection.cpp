@@ -51,7 +51,8 @@ CpuFeatures featuresOf(const ToolContext& context) {
 }
 
 std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selection,
-                                         ToolContext& context, RunTrouble& trouble,
+                                         Reporter& reporter, ToolContext& context,
+                                         RunTrouble& trouble,
                                          const std::function<void(const Selection&)>& ready) {
     ConsoleOutput& output = context.output;
     const std::string prefix = context.programName + ": ";
@@ -59,6 +60,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     selection.threads = plan.team().size();
     selection.dialogs = false;
     selection.kernel = plan.kernelName;
+    selection.buffers = selection.test->buffers;
     const TestRow& test = *selection.test;
     bool announced = false;
     auto announce = [&] {
@@ -100,7 +102,9 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             kernel = chooseFastest(offeredKernels(featuresOf(context)), trial);
         }
         if (kernel) {
-            selection.kernel = std::string(kernel->name) + (plan.kernel ? "" : " (auto)");
+            selection.kernel = kernel->name;
+            selection.instructions = kernel->detail;
+            selection.chosenByTrial = !plan.kernel;
             announce();
             const std::string note = cacheNote(selection.threads, selection.bytes,
                                                selection.sizeLabel(), context.facts.caches);
@@ -115,7 +119,8 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             for (const ThreadRun& run : cycle.threads)
                 figures.threadBytesPerSecond.push_back(threadBytesPerSecond(run));
             const CycleTally tally = tallyOf(cycle);
-            if (!output.out(cycleRecord(plan.format, selection, n, tally, figures))) break;
+            const std::string line = cycleLine(selection, n, tally);
+            if (!reporter.cycle({selection, n, tally, figures, line})) break;
             samples.push_back(gigabytesPerSecond(tally));
             for (std::size_t t = 0; t < cycle.threads.size() && t < threadSamples.size(); ++t)
                 threadSamples[t].push_back(figures.threadBytesPerSecond[t] / 1048576000.0);
@@ -131,12 +136,9 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
         return {};
     }
     const CycleStats stats = statsOf(samples);
-    report(plan.format, output, summaryLine(selection.testText(), selection.sizeLabel(), stats));
     std::vector<double> medians;
     for (const std::vector<double>& thread : threadSamples)
         if (!thread.empty()) medians.push_back(median(thread));
-    const std::string spread = threadSpreadLine(medians);
-    if (!spread.empty()) report(plan.format, output, spread);
-    if (plan.format == OutputFormat::Json) output.out(jsonSummaryRecord(selection, stats, medians));
+    reporter.summary(selection, stats, medians);
     return samples;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/run/console_run.h"
+#include "console/report/reporter.h"
 #include "console/run/selection.h"
 
 // The topology the run places its threads by: the context's, else the
@@ -19,5 +20,6 @@ CpuFeatures featuresOf(const ToolContext& context);
 // here. `ready` is called once the kernel is known, before the first record.
 // The figures of the cycles shown, in GB / sec.
 std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selection,
-                                         ToolContext& context, RunTrouble& trouble,
+                                         Reporter& reporter, ToolContext& context,
+                                         RunTrouble& trouble,
                                          const std::function<void(const Selection&)>& ready);

@@ -6,6 +6,7 @@
 #include "console/run/team_lines.h"
 #include "console/sys/interrupt.h"
 #include "console/report/records.h"
+#include "console/report/reporter.h"
 #include "console/report/sweep_chart.h"
 #include "console/report/sweep_report.h"
 #include "console/sweep/sweep_sizes.h"
@@ -72,19 +73,15 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     const std::vector<std::uint64_t> sizes =
         sweep ? sweepSizes(plan.sweepFrom, plan.sweepTo) : std::vector<std::uint64_t>{plan.bytes};
     const std::vector<SweepSeries> allSeries = sweepSeries(plan);
-    int mostThreads = 1;
-    for (const PlannedTeam& team : plan.teams) mostThreads = std::max(mostThreads, team.size());
-
-    auto report = [&](const std::string& line) {
-        tools.progress.clear();
-        if (plan.format == OutputFormat::Text)
-            output.out(line);
-        else
-            output.err(line);
-    };
-    if (plan.format == OutputFormat::Csv) output.out(csvPointHeader());
-    if (plan.format == OutputFormat::Json)
-        output.out(jsonRunRecord(program, plan.kernelName, context.facts, mostThreads));
+    const std::unique_ptr<Reporter> reporter = makeReporter(plan.format, output);
+    // Latency alone is one thread's chase; otherwise the kernel and counts asked for.
+    RunHeader run{program, "chase", "chase", "", {1}};
+    if (plan.action != PlanAction::Latency) {
+        run.kernel = run.kernelAsked = plan.kernelName;
+        run.threadCounts.clear();
+        for (const PlannedTeam& team : plan.teams) run.threadCounts.push_back(team.size());
+    }
+    reporter->sweepStarts(run, context.facts);
 
     double planned = 0;
     int total = 0;
@@ -125,12 +122,7 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
             ++done;
             budgetDone += budgetSeconds(bytes, plan.cycles);
             tools.progress.clear();
-            if (plan.format == OutputFormat::Json)
-                output.out(jsonPointRecord(result, point));
-            else if (plan.format == OutputFormat::Csv)
-                output.out(csvPointRecord(result, point));
-            else if (sweep)
-                output.out(pointLine(series, point));
+            reporter->point(result, point, !sweep);
         }
         // The sizes left out are no longer in the time still to come.
         for (std::size_t n = measured; n < sizes.size(); ++n) {
@@ -142,12 +134,7 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     }
     tools.progress.clear();
 
-    if (sweep) {
-        for (const std::string& line : sweepTableLines(results)) report(line);
-    } else if (plan.format == OutputFormat::Text && !results.empty() &&
-               !results.front().points.empty()) {
-        output.out(latencyLine(results.front().points.front()));
-    }
+    if (sweep) reporter->lines(sweepTableLines(results));
     if (!plan.plotPath.empty()) {
         const Chart chart = sweepChart(results, context.facts, versionLine(program));
         if (!chartFile.write(plan.plotPath, chartSvg(chart), error)) {

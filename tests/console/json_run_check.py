@@ -27,13 +27,15 @@ def check(condition, what):
 
 
 def check_run_record(record):
-    expected = {"record", "program", "version", "kernel", "threads", "processor",
-                "logical_cpus", "caches", "os", "start_utc"}
+    expected = {"record", "program", "version", "kernel", "kernel_asked", "instructions",
+                "threads", "thread_counts", "processor", "logical_cpus", "caches", "os",
+                "start_utc"}
     check(set(record) == expected, f"run record fields {sorted(record)}")
     check(re.fullmatch(r"quillory(-cli)?", record.get("program", "")), "program")
     check(re.fullmatch(r"[0-9]+(\.[0-9]+)*", record.get("version", "")), "version")
-    check(re.fullmatch(r"rep stosl|rep movsl|rep stosl, rep movsl|[a-z0-9-]+( \(auto\))?",
-                       record.get("kernel", "")), f"kernel {record.get('kernel')!r}")
+    # The kernel by its name alone, so that records group on it.
+    check(re.fullmatch(r"[a-z0-9-]+", record.get("kernel", "")), f"kernel {record.get('kernel')!r}")
+    check(re.fullmatch(r"[a-z0-9-]+", record.get("kernel_asked", "")), "kernel_asked")
     check(isinstance(record.get("threads"), int) and record["threads"] >= 1, "threads")
     check(record.get("processor") is None or isinstance(record["processor"], str), "processor")
     cpus = record.get("logical_cpus")
@@ -56,9 +58,12 @@ def check_run_record(record):
 
 
 def check_cycle(record, number):
-    expected = {"record", "test", "size", "size_bytes", "threads", "kernel", "cycle", "bytes",
-                "milliseconds", "bytes_per_second", "gb_per_second", "thread_bytes_per_second"}
+    expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
+                "instructions", "cycle", "bytes", "milliseconds", "bytes_per_second",
+                "gb_per_second", "thread_bytes_per_second"}
     check(set(record) == expected, f"cycle fields {sorted(record)}")
+    check(re.fullmatch(r"[a-z0-9-]+", record.get("kernel", "")), f"kernel {record.get('kernel')!r}")
+    check(record["total_bytes"] % (record["size_bytes"] * record["threads"]) == 0, "total_bytes")
     rates = record.get("thread_bytes_per_second", [])
     check(len(rates) == record["threads"] and all(isinstance(r, int) and r > 0 for r in rates),
           f"thread_bytes_per_second {rates}")
@@ -79,8 +84,9 @@ def check_cycle(record, number):
 
 
 def check_summary(record, cycles):
-    expected = {"record", "test", "size", "size_bytes", "threads", "kernel", "cycles",
-                "min_gb_per_second", "median_gb_per_second", "max_gb_per_second"}
+    expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
+                "instructions", "cycles", "min_gb_per_second", "median_gb_per_second",
+                "max_gb_per_second"}
     if record.get("threads", 1) > 1 and cycles:
         expected |= {"slowest_thread_gb_per_second", "fastest_thread_gb_per_second"}
         check(0 < record["slowest_thread_gb_per_second"] <= record["fastest_thread_gb_per_second"],

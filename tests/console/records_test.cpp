@@ -68,25 +68,28 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                 const json record = parsed(line);
                 const std::string resultLine = composeResultLine(t, 7, plain);
                 const auto open = resultLine.find('(');
-                EXPECT_EQ(record.size(), 12u) << line;
+                EXPECT_EQ(record.size(), 14u) << line;
                 EXPECT_EQ(record["threads"], 1);
-                EXPECT_EQ(record["kernel"], kernelInstruction(TEST_KINDS[test].kernel));
+                EXPECT_EQ(record["kernel"], "words");
+                EXPECT_EQ(record["instructions"], kernelInstruction(TEST_KINDS[test].kernel));
                 EXPECT_EQ(record["thread_bytes_per_second"],
                           json::array({record["bytes_per_second"]}));
                 EXPECT_EQ(record["record"], "cycle");
                 EXPECT_EQ(record["test"], TEST_KINDS[test].text);
                 EXPECT_EQ(record["size"], SIZE_CHOICES[size].megabytes);
                 EXPECT_EQ(record["size_bytes"], std::uint64_t(SIZE_CHOICES[size].megabytes) << 20);
+                // The dialog's worker holds two buffers, whatever the test.
+                EXPECT_EQ(record["total_bytes"],
+                          std::uint64_t(SIZE_CHOICES[size].megabytes) << 21);
                 EXPECT_EQ(record["cycle"], 7);
                 EXPECT_EQ(record["bytes"], t.totalBytes);
                 EXPECT_EQ(record["milliseconds"], t.elapsedMs);
                 ASSERT_TRUE(record["bytes_per_second"].is_number_unsigned()) << line;
                 EXPECT_EQ(std::to_string(record["bytes_per_second"].get<std::uint64_t>()),
                           resultLine.substr(open + 1, resultLine.find(' ', open) - open - 1));
-                // The number as written, to the dialog's two decimals.
+                // The number of the dialog's two decimals (json writes it shortest: 10.0).
                 const std::string gb = resultLine.substr(0, resultLine.find(' '));
-                EXPECT_NE(line.find(",\"gb_per_second\":" + gb + ","), std::string::npos) << line;
-                EXPECT_DOUBLE_EQ(record["gb_per_second"].get<double>(), std::stod(gb));
+                EXPECT_EQ(record["gb_per_second"], json::parse(gb)) << line;
             }
         }
     }
@@ -99,7 +102,7 @@ TEST(Records, AFigureOutOfRangeIsNullNotAWrongNumber) {
         const json record = parsed(jsonCycleRecord(0, 0, 1, t));
         EXPECT_TRUE(record["bytes_per_second"].is_null()) << record.dump();
         const std::vector<std::string> row = csvFields(csvRecord(0, 0, 1, t));
-        ASSERT_EQ(row.size(), 10u);
+        ASSERT_EQ(row.size(), 11u);
         EXPECT_EQ(row[5], "");  // bytes_per_second
     }
     // The conversion itself is defined there: clamped, and 0 for no figure.
@@ -118,8 +121,10 @@ TEST(Records, SummaryRecordsNameTheirUnits) {
                            {"test", "Copy Memory"},
                            {"size", 10},
                            {"size_bytes", 10485760},
+                           {"total_bytes", 20971520},
                            {"threads", 1},
-                           {"kernel", kernelInstruction(Kernel::Copy)},
+                           {"kernel", "words"},
+                           {"instructions", kernelInstruction(Kernel::Copy)},
                            {"cycles", 4},
                            {"min_gb_per_second", 6.02},
                            {"median_gb_per_second", 6.16},
@@ -132,13 +137,17 @@ TEST(Records, SummaryRecordsNameTheirUnits) {
 }
 
 TEST(Records, TheRunRecordSaysWhatRunsWhereAndWhen) {
-    const json record = parsed(jsonRunRecord("quillory", "rep stosl", fixedFacts()));
+    const RunHeader run{"quillory", "stream", "auto", "64-byte non-temporal stores", {1, 15}};
+    const json record = parsed(jsonRunRecord(run, fixedFacts()));
     const json expected = {
         {"record", "run"},
         {"program", "quillory"},
         {"version", programVersion()},
-        {"kernel", "rep stosl"},
-        {"threads", 1},
+        {"kernel", "stream"},
+        {"kernel_asked", "auto"},
+        {"instructions", "64-byte non-temporal stores"},
+        {"threads", 15},
+        {"thread_counts", {1, 15}},
         {"processor", "Test Processor 1.0"},
         {"logical_cpus", 4},
         {"caches", json::array({{{"level", 1}, {"type", "data"}, {"size_bytes", 32768}},
@@ -149,8 +158,9 @@ TEST(Records, TheRunRecordSaysWhatRunsWhereAndWhen) {
         {"start_utc", "2024-01-02T03:04:05Z"}};
     EXPECT_EQ(record, expected);
 
-    const json unknown = parsed(jsonRunRecord("quillory", "rep movsl", MachineFacts{}));
-    for (const char* field : {"processor", "logical_cpus", "caches", "os", "start_utc"})
+    const json unknown = parsed(jsonRunRecord(RunHeader{"quillory", "words", "", "", {1}}, MachineFacts{}));
+    EXPECT_EQ(unknown["kernel_asked"], "words");
+    for (const char* field : {"instructions", "processor", "logical_cpus", "caches", "os", "start_utc"})
         EXPECT_TRUE(unknown[field].is_null()) << field;
 }
 
@@ -160,23 +170,30 @@ TEST(Records, AnyTextBecomesAValidJsonString) {
     const json value = parsed(jsonString(every));
     ASSERT_TRUE(value.is_string());
     const std::string back = value.get<std::string>();
-    // ASCII comes back as it was; the rest as the Latin-1 characters of its bytes.
+    // ASCII comes back as it was; a byte that is no UTF-8 as the replacement character.
+    const std::string replacement = "\xef\xbf\xbd";
     EXPECT_EQ(back.substr(0, 127), every.substr(0, 127));
-    EXPECT_EQ(back.size(), 127u + 2 * 128);
-    EXPECT_EQ(back.substr(127, 2), "\xc2\x80");
-    EXPECT_EQ(back.substr(back.size() - 2), "\xc3\xbf");
+    EXPECT_EQ(back.substr(127, 3), replacement);
+    EXPECT_EQ(back.size(), 127u + 3u * 128u) << "0x80 to 0xFF, each replaced";
+}
+
+TEST(Records, AUtf8NameKeepsItsCharacters) {
+    // A processor name as Linux gives it, and one in Chinese.
+    for (const std::string name : {"Intel\xc2\xae Xeon\xc2\xae Gold", "\xe5\x9b\xbe\xe8\xa1\xa8"}) {
+        EXPECT_EQ(parsed(jsonString(name)).get<std::string>(), name);
+        EXPECT_EQ(jsonString(name), "\"" + name + "\"");
+    }
 }
 
 TEST(Records, CsvHasAHeaderAndOneColumnPerField) {
     EXPECT_EQ(csvHeader(),
               "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,"
-              "threads,kernel");
+              "threads,kernel,total_bytes");
     EXPECT_EQ(csvRecord(3, 2, 4, tallyOf(10485760000ull, 1000)),
-              "Mem Copy,100,4,10485760000,1000,10485760000,104857600,10.00,1," +
-                  std::string(kernelInstruction(Kernel::Copy)));
+              "Mem Copy,100,4,10485760000,1000,10485760000,104857600,10.00,1,words,209715200");
     EXPECT_EQ(csvRecord(1, 3, 1, tallyOf(10485760000ull, 1001)),
-              "Zero Memory,1000,1,10485760000,1001,10475284715,1048576000,9.99,1," +
-                  std::string(kernelInstruction(Kernel::Zero)));
+              "Zero Memory,1000,1,10485760000,1001,10475284715,1048576000,9.99,1,words,"
+              "2097152000");
 }
 
 TEST(Records, GigabytesAreThoseOfTheDialogsLine) {

@@ -88,8 +88,11 @@ TEST_F(TeamRun, AutoRunsTheFastestAndNamesIt) {
     team.kernelNs["avx2"] = 100000;  // ten times faster than the rest
     EXPECT_EQ(run({"--kernel", "auto", "--cycles", "1", "--format", "json"}), 0);
     ASSERT_GE(output.outLines.size(), 2u);
-    EXPECT_EQ(json::parse(output.outLines[0])["kernel"], "avx2 (auto)");
-    EXPECT_EQ(json::parse(output.outLines[1])["kernel"], "avx2 (auto)");
+    // Records name the kernel that ran; the run record also what was asked for.
+    const json run = json::parse(output.outLines[0]);
+    EXPECT_EQ(run["kernel"], "avx2");
+    EXPECT_EQ(run["kernel_asked"], "auto");
+    EXPECT_EQ(json::parse(output.outLines[1])["kernel"], "avx2");
 }
 
 TEST_F(TeamRun, AutosTrialOnMainMemoryReachesTwiceBeyondTheLastLevelCache) {
