@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: natively, then the Windows build
 # under Wine on a private X display with one persistent wineserver, then the
-# sanitizer builds (asan with the timed fuzzer runs, and tsan).
+# sanitizer builds (asan with the timed fuzzer runs, and tsan). Installs all
+# of it first, the packages the tests build and install included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 
 jobs=$(nproc)
 cmake --preset native >/dev/null
