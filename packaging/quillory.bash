@@ -11,7 +11,7 @@ _quillory_words() {
     "$tool" --help 2>/dev/null | grep -oE -- '--test [a-z]+' | sed 's/^--test /test /'
     "$tool" --list 2>/dev/null | awk '
       /^[A-Z]/ { section = $0; next }
-      section ~ /^Tests/ && $1 ~ /^[0-9]+$/ { print "test " $2 }
+      section ~ /\(--test\)/ { print "test " ($1 ~ /^[0-9]+$/ ? $2 : $1) }
       section ~ /^Sizes/ && $1 ~ /^[0-9]+$/ { print "size " $1 }
       section ~ /^Kernels/ && $1 !~ /:$/ && $0 !~ /^  Not / { print "kernel " $1 }'
     "$tool" --list 2>/dev/null | grep -oE -- '--test [a-z]+' | sed 's/^--test /test /'

@@ -38,7 +38,7 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
     ready(selection);
     const SizeChoice& size = sizeChoiceAt(sizeIndex);
     const std::string note =
-        cacheNote(1, bufferBytesFor(size.megabytes), size.text, context.facts.caches);
+        cacheNote(1, 2, bufferBytesFor(size.megabytes), size.text, context.facts.caches);
     if (!note.empty()) output.err(note);
 
     ConsolePanel panel(testIndex, sizeIndex, plan.cycles, reporter, context.programName, output);

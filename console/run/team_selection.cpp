@@ -106,7 +106,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             selection.instructions = kernel->detail;
             selection.chosenByTrial = !plan.kernel;
             announce();
-            const std::string note = cacheNote(selection.threads, selection.bytes,
+            const std::string note = cacheNote(selection.threads, selection.buffers, selection.bytes,
                                                selection.sizeLabel(), context.facts.caches);
             if (!note.empty()) output.err(note);
         }

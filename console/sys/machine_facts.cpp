@@ -61,15 +61,20 @@ std::string cacheSizeText(std::uint64_t bytes) {
     return std::string(text, end) + " MiB";
 }
 
-std::string cacheNote(int threads, std::uint64_t bufferBytes, const std::string& sizeLabel,
-                      const std::vector<CacheLevel>& caches) {
+std::string cacheNote(int threads, int buffers, std::uint64_t bufferBytes,
+                      const std::string& sizeLabel, const std::vector<CacheLevel>& caches) {
     const CacheLevel last = lastLevelCache(caches);
-    const std::uint64_t all = 2ull * static_cast<std::uint64_t>(threads) * bufferBytes;
-    if (last.bytes == 0 || threads < 1 || all > last.bytes) return "";
-    const std::string buffers = threads == 1 ? "both buffers (2 x " + sizeLabel + ")"
-                                             : "the buffers of the " + std::to_string(threads) +
-                                                   " threads (" + std::to_string(threads) +
-                                                   " x 2 x " + sizeLabel + ")";
-    return "Note: " + buffers + " fit in the " + cacheSizeText(last.bytes) + " level " +
+    const std::uint64_t all = static_cast<std::uint64_t>(buffers) *
+                              static_cast<std::uint64_t>(threads) * bufferBytes;
+    if (last.bytes == 0 || threads < 1 || buffers < 1 || all > last.bytes) return "";
+    const std::string count = std::to_string(buffers);
+    std::string which = "the buffers of the " + std::to_string(threads) + " threads (" +
+                        std::to_string(threads) + " x " + count + " x " + sizeLabel + ")";
+    if (threads == 1)
+        which = buffers == 1   ? "the buffer (" + sizeLabel + ")"
+                : buffers == 2 ? "both buffers (2 x " + sizeLabel + ")"
+                               : "the " + count + " buffers (" + count + " x " + sizeLabel + ")";
+    const std::string verb = threads == 1 && buffers == 1 ? " fits" : " fit";
+    return "Note: " + which + verb + " in the " + cacheSizeText(last.bytes) + " level " +
            std::to_string(last.level) + " cache: the figures measure the cache, not main memory.";
 }

@@ -29,8 +29,8 @@ std::string utcTimestamp(std::time_t when);
 // "35.8 MiB", "1 MiB", "48 KiB".
 std::string cacheSizeText(std::uint64_t bytes);
 
-// The note that a selection measures the cache: every thread's two buffers
+// The note that a selection measures the cache: every thread's `buffers`
 // of `bufferBytes` (named `sizeLabel`) fit in the last level together.
 // Empty when they do not, or when the caches are unknown.
-std::string cacheNote(int threads, std::uint64_t bufferBytes, const std::string& sizeLabel,
-                      const std::vector<CacheLevel>& caches);
+std::string cacheNote(int threads, int buffers, std::uint64_t bufferBytes,
+                      const std::string& sizeLabel, const std::vector<CacheLevel>& caches);

@@ -76,9 +76,9 @@ TEST_F(SysfsTree, SkipsWhatItCannotReadAndStopsAtTheFirstGap) {
 TEST_F(SysfsTree, NoTreeNoCachesAndNoNote) {
     EXPECT_TRUE(cachesFromSysfs((root / "missing").string()).empty());
     EXPECT_EQ(lastLevelCache({}).bytes, 0u);
-    EXPECT_EQ(cacheNote(1, 1u << 20, "1 Mega Byte", {}), "");
+    EXPECT_EQ(cacheNote(1, 2, 1u << 20, "1 Mega Byte", {}), "");
     // An instruction cache holds no buffer.
-    EXPECT_EQ(cacheNote(1, 1u << 20, "1 Mega Byte", {{2, CacheType::Instruction, 64u << 20}}), "");
+    EXPECT_EQ(cacheNote(1, 2, 1u << 20, "1 Mega Byte", {{2, CacheType::Instruction, 64u << 20}}), "");
 }
 
 TEST(CacheInfo, TheSystemsAnswerIsWellFormed) {

@@ -106,17 +106,27 @@ TEST_F(ConsoleRun, ACacheNoteComesBeforeASelectionThatFitsInTheLastLevel) {
           "memory."}},
         {{"--size", "10"}, (20u << 20) - 1, {}},
         {{"--size", "1"}, 0, {}},
-        // Any size, and a team: all the threads' buffers together.
-        {{"--size", "64K", "--kernel", "libc"},
+        // Any size, and a team: all the threads' buffers together, as many as
+        // the test holds (fill one, copy two).
+        {{"--size", "64K", "--kernel", "libc", "--test", "copy"},
          32u << 20,
          {"Note: both buffers (2 x 64 KiB) fit in the 32 MiB level 3 cache: the figures "
           "measure the cache, not main memory."}},
-        {{"--size", "4M", "--threads", "4"},
+        {{"--size", "64K", "--kernel", "libc"},
+         32u << 20,
+         {"Note: the buffer (64 KiB) fits in the 32 MiB level 3 cache: the figures "
+          "measure the cache, not main memory."}},
+        {{"--size", "4M", "--threads", "4", "--test", "copy"},
          32u << 20,
          {"Note: the buffers of the 4 threads (4 x 2 x 4 MiB) fit in the 32 MiB level 3 "
           "cache: the figures measure the cache, not main memory."}},
-        {{"--size", "4M", "--threads", "4"}, (32u << 20) - 1, {}},
-        {{"--size", "10", "--threads", "2"}, 32u << 20, {}},
+        {{"--size", "4M", "--threads", "4", "--test", "copy"}, (32u << 20) - 1, {}},
+        {{"--size", "8M", "--threads", "4"},
+         32u << 20,
+         {"Note: the buffers of the 4 threads (4 x 1 x 8 MiB) fit in the 32 MiB level 3 "
+          "cache: the figures measure the cache, not main memory."}},
+        {{"--size", "8M", "--threads", "4"}, (32u << 20) - 1, {}},
+        {{"--size", "10", "--threads", "2", "--test", "copy"}, 32u << 20, {}},
     };
     for (const Case& c : cases) {
         output.errLines.clear();
