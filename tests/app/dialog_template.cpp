@@ -1,5 +1,6 @@
 #include "tests/app/dialog_template.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
