@@ -110,14 +110,14 @@ bool BenchDialog::onSysCommand(WPARAM wParam, LPARAM, LRESULT& result) {
 }
 
 bool BenchDialog::onPaint(WPARAM, LPARAM, LRESULT& result) {
-    if (!IsIconic(hwnd())) return false;
+    if (!isMinimised()) return false;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd(), &paint);
     send(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc));
     const RECT client = clientRect();
     const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
     const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
-    DrawIcon(dc, x, y, appIcon);
+    drawIcon(dc, x, y, appIcon);
     EndPaint(hwnd(), &paint);
     result = 0;
     return true;

@@ -49,6 +49,11 @@ protected:
     void onCancel() override;
     const winui::MessageMap* messageMap() const override { return &MAP; }
 
+    // What the minimised paint asks of the system; tests stand in for both,
+    // since the system gives a minimised dialog no client area to look at.
+    virtual bool isMinimised() const { return IsIconic(hwnd()) != 0; }
+    virtual void drawIcon(HDC dc, int x, int y, HICON icon) { DrawIcon(dc, x, y, icon); }
+
 private:
     bool onSysCommand(WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool onPaint(WPARAM wParam, LPARAM lParam, LRESULT& result);

@@ -96,6 +96,7 @@ void runMeasurementLoop(BenchPanel& panel, WorkerEnvironment& env, const std::at
             panel.cycleMeasured(tally, cycleCount);
             panel.setResultText(composeResultLine(tally, cycleCount));
 
+            // A stop ends the wait too: the 3 s shutdown must not sit out a checked Pause.
             while (flag != 0 && panel.pauseChecked()) {
                 panel.setResultText("Pause");
                 env.sleep(1000);

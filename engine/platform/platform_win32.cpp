@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/grouped_number.h"
+#include "engine/platform/locale_win32.h"
 #include "engine/platform/platform.h"
 
 std::uint32_t tickCount() { return GetTickCount(); }
@@ -33,31 +33,29 @@ LCTYPE lcType(LocaleItem item) {
     return 0;
 }
 
-class Win32Locale : public LocaleSource {
-public:
-    bool localeInfo(LocaleItem item, char* buffer, int size) override {
-        // The system may scribble on the buffer before it reports failure.
-        char answer[64];
-        const int n =
-            GetLocaleInfoA(LOCALE_USER_DEFAULT, lcType(item), answer, size < 64 ? size : 64);
-        if (n <= 0) return false;
-        CopyMemory(buffer, answer, static_cast<SIZE_T>(n));
-        return true;
-    }
-
-    bool formatNumber(const char* text, const NumberFormat& format, char* out, int size) override {
-        NUMBERFMTA fmt = {};
-        fmt.NumDigits = format.numDigits;
-        fmt.LeadingZero = format.leadingZero;
-        fmt.Grouping = format.grouping;
-        fmt.lpDecimalSep = const_cast<char*>(format.decimalSep.c_str());
-        fmt.lpThousandSep = const_cast<char*>(format.thousandSep.c_str());
-        fmt.NegativeOrder = format.negativeOrder;
-        return GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text, &fmt, out, size) > 0;
-    }
-};
-
 }  // namespace
+
+bool Win32Locale::localeInfo(LocaleItem item, char* buffer, int size) {
+    // The user's locale carries the settings the user changed over the
+    // locale's own. The system may scribble on the buffer before it reports
+    // failure.
+    char answer[64];
+    const int n = localeInfoCall(LOCALE_USER_DEFAULT, lcType(item), answer, size < 64 ? size : 64);
+    if (n <= 0) return false;
+    CopyMemory(buffer, answer, static_cast<SIZE_T>(n));
+    return true;
+}
+
+bool Win32Locale::formatNumber(const char* text, const NumberFormat& format, char* out, int size) {
+    NUMBERFMTA fmt = {};
+    fmt.NumDigits = format.numDigits;
+    fmt.LeadingZero = format.leadingZero;
+    fmt.Grouping = format.grouping;
+    fmt.lpDecimalSep = const_cast<char*>(format.decimalSep.c_str());
+    fmt.lpThousandSep = const_cast<char*>(format.thousandSep.c_str());
+    fmt.NegativeOrder = format.negativeOrder;
+    return GetNumberFormatA(LOCALE_USER_DEFAULT, 0, text, &fmt, out, size) > 0;
+}
 
 bool startDetachedThread(unsigned (*proc)(void*), void* arg) {
     auto* start = new (std::nothrow) ThreadStart{proc, arg};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "engine/catalogue.h"
@@ -97,6 +98,69 @@ TEST(BenchDialog, InfoCommandOpensTheInformationDialogWhileMeasuringGoesOn) {
             EXPECT_TRUE(waitUntilGone(info));
         }
         EXPECT_TRUE(IsWindow(window));
+    });
+}
+
+// Minimised as far as its paint can tell, with the icon's drawing recorded.
+class IconicDialog : public BenchDialog {
+public:
+    using BenchDialog::BenchDialog;
+    std::atomic<bool> iconic{false};
+    std::atomic<int> drawings{0};
+    std::atomic<HDC> lastDc{nullptr};
+    std::atomic<int> lastX{0}, lastY{0};
+    std::atomic<HICON> lastIcon{nullptr};
+
+protected:
+    bool isMinimised() const override { return iconic; }
+    void drawIcon(HDC dc, int x, int y, HICON icon) override {
+        lastDc = dc;
+        lastX = x;
+        lastY = y;
+        lastIcon = icon;
+        ++drawings;
+    }
+};
+
+// Gives the window a client area of this size and paints it at once.
+void resizeClientAndPaint(HWND window, int width, int height) {
+    RECT outer{}, client{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &client);
+    const int frameX = (outer.right - outer.left) - client.right;
+    const int frameY = (outer.bottom - outer.top) - client.bottom;
+    SetWindowPos(window, nullptr, 0, 0, width + frameX, height + frameY,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+}
+
+// Odd sizes, where the icon's centring rounds: with the + 1 the extra pixel
+// goes to the left and top margins.
+TEST(BenchDialog, MinimisedPaintCentresTheApplicationIconInTheClientArea) {
+    IconicDialog dialog(nullptr, usEnglish);
+    runDialog(dialog, [&](HWND window) {
+        dialog.iconic = true;
+        const int drawnBefore = dialog.drawings;
+        resizeClientAndPaint(window, 301, 121);
+        RECT client{};
+        GetClientRect(window, &client);
+        ASSERT_EQ(client.right, 301);
+        ASSERT_EQ(client.bottom, 121);
+        ASSERT_TRUE(waitUntil(UI_TIMEOUT_MS, [&] { return dialog.drawings > drawnBefore; }))
+            << "no icon drawn";
+        EXPECT_NE(dialog.lastDc.load(), nullptr);
+        EXPECT_EQ(dialog.lastIcon.load(), dialog.icon());
+        EXPECT_NE(dialog.icon(), nullptr);
+        EXPECT_EQ(dialog.lastX, (301 - GetSystemMetrics(SM_CXICON) + 1) / 2);
+        EXPECT_EQ(dialog.lastY, (121 - GetSystemMetrics(SM_CYICON) + 1) / 2);
+
+        // Not minimised: the system paints, and no icon is drawn.
+        dialog.iconic = false;
+        const int drawnIconic = dialog.drawings;
+        resizeClientAndPaint(window, 299, 119);
+        SendMessageA(window, WM_NULL, 0, 0);
+        EXPECT_EQ(dialog.drawings, drawnIconic);
     });
 }
 

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "engine/grouped_number.h"
 #include "engine/result_line.h"
 
@@ -64,5 +68,32 @@ TEST(UserLocale, AnswersEveryFactInNineCharacters) {
         EXPECT_TRUE(userLocale().localeInfo(item, buffer, sizeof buffer)) << static_cast<int>(item);
     }
 }
+
+#ifdef _WIN32
+// A separator the user set in the regional settings, which no locale of the
+// system has: it lives in the user's registry, and the figure must carry it.
+// Run in a process of its own, before anything there has asked the locale.
+TEST(UserOverride, ThousandsSeparatorTheUserSetIsTheOneUsed) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\International", 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    char old[16] = {};
+    DWORD oldSize = sizeof old;
+    const bool hadOld = RegQueryValueExA(key, "sThousand", nullptr, nullptr,
+                                         reinterpret_cast<BYTE*>(old), &oldSize) == ERROR_SUCCESS;
+    ASSERT_EQ(RegSetValueExA(key, "sThousand", 0, REG_SZ, reinterpret_cast<const BYTE*>("_"), 2),
+              ERROR_SUCCESS);
+
+    const std::string figure = formatUInt64Grouped(1234567, 0, true);
+
+    if (hadOld)
+        RegSetValueExA(key, "sThousand", 0, REG_SZ, reinterpret_cast<const BYTE*>(old), oldSize);
+    else
+        RegDeleteValueA(key, "sThousand");
+    RegCloseKey(key);
+    EXPECT_EQ(figure, "1_234_567");
+}
+#endif
 
 }  // namespace

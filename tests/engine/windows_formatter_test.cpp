@@ -7,7 +7,9 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
+#include "engine/platform/locale_win32.h"
 #include "engine/result_line.h"
 #include "tests/engine/number_cases.h"
 
@@ -41,6 +43,58 @@ TEST(WindowsFormatter, AgreesWithThePortableFormatter) {
             EXPECT_STREQ(ours, theirs) << '"' << c.text << '"';
         }
     }
+}
+
+struct LocaleQuery {
+    LCID locale;
+    LCTYPE type;
+    bool operator==(const LocaleQuery& other) const {
+        return locale == other.locale && type == other.type;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const LocaleQuery& query) {
+    return out << std::hex << "locale 0x" << query.locale << " item 0x" << query.type;
+}
+
+std::vector<LocaleQuery> queries;
+
+// Answers every query with "3", which each fact accepts.
+int WINAPI recordQuery(LCID locale, LCTYPE type, LPSTR data, int size) {
+    queries.push_back({locale, type});
+    if (size < 2) return 0;
+    lstrcpyA(data, "3");
+    return 2;
+}
+
+// Each fact from its own item of the user's locale, which holds the
+// settings the user changed; the system's locale does not.
+TEST(WindowsLocale, ReadsEachFactFromItsItemOfTheUsersLocale) {
+    const struct {
+        LocaleItem item;
+        LCTYPE type;
+        const char* name;
+    } cases[] = {
+        {LocaleItem::DecimalSep, LOCALE_SDECIMAL, "LOCALE_SDECIMAL"},
+        {LocaleItem::ThousandSep, LOCALE_STHOUSAND, "LOCALE_STHOUSAND"},
+        {LocaleItem::LeadingZero, LOCALE_ILZERO, "LOCALE_ILZERO"},
+        {LocaleItem::Grouping, LOCALE_SGROUPING, "LOCALE_SGROUPING"},
+        {LocaleItem::NegativeOrder, LOCALE_INEGNUMBER, "LOCALE_INEGNUMBER"},
+    };
+    Win32Locale locale(recordQuery);
+    std::vector<LocaleQuery> expected;
+    for (const auto& c : cases) {
+        queries.clear();
+        char buffer[9] = "";
+        EXPECT_TRUE(locale.localeInfo(c.item, buffer, sizeof buffer)) << c.name;
+        EXPECT_STREQ(buffer, "3") << c.name;
+        EXPECT_EQ(queries, (std::vector<LocaleQuery>{{LOCALE_USER_DEFAULT, c.type}})) << c.name;
+        expected.push_back({LOCALE_USER_DEFAULT, c.type});
+    }
+    // The formatter asks for all five, in this order.
+    queries.clear();
+    formatUInt64Grouped(1234567, 0, true, locale);
+    EXPECT_EQ(queries, expected);
 }
 
 }  // namespace

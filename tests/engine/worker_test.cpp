@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/measurement_worker.h"
 #include "tests/common/case_name.h"
@@ -271,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LabelFollowsTheKernel,
 TEST(Worker, PauseShowsPauseOnceASecondAndTheCountGoesOn) {
     Rig rig;
     int pauses = 0;
+    std::vector<std::ptrdiff_t> waitsBefore;  // 1000 ms sleeps before each text written
     rig.panel.afterResult = [&] {
+        waitsBefore.push_back(std::count(rig.env.sleeps.begin(), rig.env.sleeps.end(), 1000u));
         if (rig.panel.results.size() == 1) rig.panel.pause = true;
         if (rig.panel.results.back() == "Pause" && ++pauses == 3) rig.panel.pause = false;
     };
@@ -282,6 +286,8 @@ TEST(Worker, PauseShowsPauseOnceASecondAndTheCountGoesOn) {
     EXPECT_EQ(rig.panel.results[1], "Pause");
     EXPECT_EQ(rig.panel.results[3], "Pause");
     EXPECT_EQ(loopOf(rig.panel.results[4]), 2) << rig.panel.results[4];
+    // "Pause" replaces the line at once, and each wait comes after a "Pause".
+    EXPECT_EQ(waitsBefore, (std::vector<std::ptrdiff_t>{0, 0, 1, 2, 3}));
     EXPECT_EQ(std::count(rig.env.sleeps.begin(), rig.env.sleeps.end(), 1000u), 3);
     EXPECT_EQ(rig.env.obtained.size(), 2u);
 }
