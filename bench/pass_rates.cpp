@@ -12,13 +12,14 @@
 
 #include "engine/catalogue.h"
 #include "engine/kernels.h"
+#include "engine/result_line.h"
 #include "engine/worker_environment.h"
 
 namespace {
 
 using Pass = std::function<void(void*, const void*, std::uint32_t)>;
 
-// GB as the result line counts them: 2^30 bytes.
+// GB as the result line counts them: 1,048,576,000 bytes.
 double medianRate(const Pass& pass, std::uint32_t bytes, int cycles) {
     SystemEnvironment env;
     void* dest = env.obtain(bytes);
@@ -36,7 +37,7 @@ double medianRate(const Pass& pass, std::uint32_t bytes, int cycles) {
                 seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             } while (seconds < 1.0);
-            rates.push_back(static_cast<double>(moved) / seconds / (1u << 30));
+            rates.push_back(static_cast<double>(moved) / seconds / RESULT_LINE_GB);
         }
     }
     if (dest) env.release(dest);
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
          [](void* d, const void* s, std::uint32_t n) { runPass(Kernel::Copy, d, s, n); }},
         {"memcpy", [](void* d, const void* s, std::uint32_t n) { std::memcpy(d, s, n); }},
     };
-    std::printf("%-14s %10s %10s\n", "median GB/s", "10 MB", "100 MB");
+    std::printf("median GB / sec. (GB = 1,048,576,000 bytes, the result line's)\n");
+    std::printf("%-14s %10s %10s\n", "", "10 MB", "100 MB");
     for (const auto& p : passes) {
         std::printf("%-14s", p.name);
         for (int mb : {10, 100})

@@ -8,8 +8,12 @@
 #include "engine/cycle_tally.h"
 #include "engine/grouped_number.h"
 
-// A cycle's figures: binary gigabytes per second (bytes per millisecond over
-// 2^20), and bytes per second truncated to a whole number.
+// The result line's GB: bytes per millisecond over 2^20, so 1000 x 2^20
+// bytes a second.
+constexpr double RESULT_LINE_GB = 1048576000.0;
+
+// A cycle's figures: gigabytes per second as the result line counts them,
+// and bytes per second truncated to a whole number.
 double gigabytesPerSecond(const CycleTally& tally);
 std::uint64_t bytesPerSecond(const CycleTally& tally);
 

@@ -21,19 +21,6 @@ std::string padRight(const std::string& text, std::size_t width) {
 
 std::string twoDecimals(double value) { return fixedTwoDecimals(value); }
 
-CycleStats statsOf(std::vector<double> gigabytes) {
-    CycleStats stats;
-    stats.cycles = static_cast<int>(gigabytes.size());
-    if (gigabytes.empty()) return stats;
-    std::sort(gigabytes.begin(), gigabytes.end());
-    const std::size_t mid = gigabytes.size() / 2;
-    stats.minimum = gigabytes.front();
-    stats.maximum = gigabytes.back();
-    stats.median =
-        gigabytes.size() % 2 ? gigabytes[mid] : (gigabytes[mid - 1] + gigabytes[mid]) / 2;
-    return stats;
-}
-
 std::string summaryLine(int testIndex, int sizeIndex, const CycleStats& stats) {
     return summaryLine(testKindAt(testIndex).text, sizeChoiceAt(sizeIndex).text, stats);
 }

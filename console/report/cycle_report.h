@@ -5,14 +5,7 @@
 #include <string>
 #include <vector>
 
-struct CycleStats {
-    int cycles = 0;
-    double minimum = 0;
-    double median = 0;  // the mean of the two middle values for an even count
-    double maximum = 0;
-};
-
-CycleStats statsOf(std::vector<double> gigabytes);
+#include "engine/statistics.h"
 
 // What GB means in every figure of the tool.
 constexpr const char* GB_NOTE = "(GB = 1,048,576,000 bytes)";

@@ -56,7 +56,7 @@ void addSelection(Json& record, const Selection& selection) {
 // The byte figure only where the dialog shows a number for the cycle too, and
 // only while a 64-bit count holds it: a record never shows a clamped figure.
 std::string bytesPerSecondText(const CycleTally& tally, const std::string& gigabytes) {
-    const double perSecond = gigabytesPerSecond(tally) * 1048576000.0;
+    const double perSecond = gigabytesPerSecond(tally) * RESULT_LINE_GB;
     if (gigabytes.empty() || !(perSecond < 18446744073709551616.0)) return "";
     return std::to_string(bytesPerSecond(tally));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/sweep/sweep_probe.h"
+#include "engine/result_line.h"
 
 struct SweepPoint {
     std::uint64_t bytes = 0;  // of each buffer of each thread
@@ -20,7 +21,7 @@ struct SweepResult {
 };
 
 // The dialog's GB: 1,048,576,000 bytes.
-constexpr double SWEEP_GB_BYTES = 1048576000.0;
+constexpr double SWEEP_GB_BYTES = RESULT_LINE_GB;
 
 // "Fill Memory, 1 thread", "Copy Memory, 15 threads", "Latency, 1 thread".
 std::string seriesLabel(const SweepSeries& series);

@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string checkFailureLine(int testIndex, int sizeIndex, const CheckedEnvironment::Mismatch& m) {
-    return std::string("check failed for ") + testKindAt(testIndex).text + " on " +
-           sizeChoiceAt(sizeIndex).text + ": byte " + std::to_string(m.offset) +
-           " of the destination is not what the kernel must have written";
-}
-
 // Measures one selection until its cycles are done, its buffers fail, a line
 // cannot be written or a stop comes; then checks its destination and prints
 // its summary, unless nothing could be measured at all.
@@ -56,7 +50,7 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
     if (const auto mismatch = checked ? checked->takeMismatch() : std::nullopt) {
         // Figures of a kernel that did not do its work are no result.
         trouble.checkFailed = true;
-        output.err(context.programName + ": " + checkFailureLine(testIndex, sizeIndex, *mismatch));
+        output.err(context.programName + ": " + checkFailureLine(selection, mismatch->offset));
         return {};
     }
     const CycleStats stats = statsOf(panel.gigabytes());

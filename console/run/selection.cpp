@@ -40,3 +40,11 @@ std::string differenceSuffix(const Selection& selection) {
     if (selection.sizeIndex < 0) suffix += ", " + selection.sizeLabel();
     return suffix + "]";
 }
+
+std::string checkFailureLine(const Selection& selection, std::uint64_t offset) {
+    const std::string whose = selection.dialogs ? "the destination" : "a thread's destination";
+    const std::string kernel = selection.dialogs ? "" : " with the " + selection.kernel + " kernel";
+    return "check failed for " + selection.testText() + " on " + selection.sizeLabel() + kernel +
+           ": byte " + std::to_string(offset) + " of " + whose +
+           " is not what the kernel must have written";
+}

@@ -29,12 +29,6 @@ std::string startFailureLine(TeamStart start, const Selection& selection) {
     return "";
 }
 
-std::string checkFailureLine(const Selection& selection, std::uint64_t offset) {
-    return "check failed for " + selection.testText() + " on " + selection.sizeLabel() +
-           " with the " + selection.kernel + " kernel: byte " + std::to_string(offset) +
-           " of a thread's destination is not what the kernel must have written";
-}
-
 double median(std::vector<double> values) { return statsOf(std::move(values)).median; }
 
 }  // namespace
@@ -106,8 +100,9 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             selection.instructions = kernel->detail;
             selection.chosenByTrial = !plan.kernel;
             announce();
-            const std::string note = cacheNote(selection.threads, selection.buffers, selection.bytes,
-                                               selection.sizeLabel(), context.facts.caches);
+            const std::string note =
+                cacheNote(selection.threads, selection.buffers, selection.bytes,
+                          selection.sizeLabel(), context.facts.caches);
             if (!note.empty()) output.err(note);
         }
         TeamCycleRule rule;
@@ -123,7 +118,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             if (!reporter.cycle({selection, n, tally, figures, line})) break;
             samples.push_back(gigabytesPerSecond(tally));
             for (std::size_t t = 0; t < cycle.threads.size() && t < threadSamples.size(); ++t)
-                threadSamples[t].push_back(figures.threadBytesPerSecond[t] / 1048576000.0);
+                threadSamples[t].push_back(figures.threadBytesPerSecond[t] / RESULT_LINE_GB);
             if (plan.cycles > 0 && n >= plan.cycles) break;
         }
         team.finish();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sweep/sweep_latency.h"
+#include "engine/latency_probe.h"
 #include "console/sweep/sweep_probe.h"
 #include "engine/team_runner.h"
 

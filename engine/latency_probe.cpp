@@ -1,4 +1,4 @@
-#include "console/sweep/sweep_latency.h"
+#include "engine/latency_probe.h"
 
 #include <algorithm>
 
@@ -58,10 +58,4 @@ bool LatencyProbe::measure(std::size_t bytes, const LatencyBudget& budget, doubl
     chaseSink.store(reinterpret_cast<std::uintptr_t>(at), std::memory_order_relaxed);
     ns = medianOf(figures, rounds);
     return true;
-}
-
-double medianOf(double* values, int count) {
-    if (count <= 0) return 0;
-    std::sort(values, values + count);
-    return values[(count - 1) / 2];
 }

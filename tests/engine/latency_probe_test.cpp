@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/sweep/sweep_latency.h"
+#include "engine/latency_probe.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/statistics.h"
 #include "engine/team_machine.h"
 
 struct LatencyBudget {
@@ -38,6 +39,3 @@ private:
     void* buffer = nullptr;
     std::size_t bufferBytes = 0;
 };
-
-// The median of `count` values (the lower middle one of an even count).
-double medianOf(double* values, int count);

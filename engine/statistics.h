@@ -1,0 +1,17 @@
+// What the figures of repeated cycles sum up to.
+#pragma once
+
+#include <vector>
+
+struct CycleStats {
+    int cycles = 0;
+    double minimum = 0;
+    double median = 0;  // the mean of the two middle values for an even count
+    double maximum = 0;
+};
+
+CycleStats statsOf(std::vector<double> figures);
+
+// The median of `count` values, sorting them in place: the lower middle one
+// of an even count, a figure that was really measured.
+double medianOf(double* values, int count);
