@@ -8,6 +8,7 @@
 #include "console/report/json_record.h"
 #include "console/report/records.h"
 #include "console/report/svg_chart.h"
+#include "engine/statistics.h"
 
 namespace {
 
@@ -61,6 +62,17 @@ std::string pointLine(const SweepSeries& series, const SweepPoint& point) {
 std::string latencyLine(const SweepPoint& point) {
     return "Latency on " + binarySize(point.bytes) + ": " + fixed(point.value, 1) +
            " ns a load (a chase through randomly linked 64-byte lines)";
+}
+
+std::string latencySummaryLine(const std::vector<SweepPoint>& figures) {
+    std::vector<double> values;
+    for (const SweepPoint& point : figures) values.push_back(point.value);
+    const CycleStats stats = statsOf(values);
+    const std::string size = figures.empty() ? "" : binarySize(figures.front().bytes);
+    return "Summary: Latency on " + size + ", " + std::to_string(stats.cycles) +
+           (stats.cycles == 1 ? " figure" : " figures") + ": min " + fixed(stats.minimum, 1) +
+           ", median " + fixed(stats.median, 1) + ", max " + fixed(stats.maximum, 1) +
+           " ns a load";
 }
 
 std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) {

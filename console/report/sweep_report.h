@@ -32,6 +32,8 @@ std::string pointLine(const SweepSeries& series, const SweepPoint& point);
 
 // "Latency on 100 MiB: 95.3 ns a load (...)": the figure of a run without a sweep.
 std::string latencyLine(const SweepPoint& point);
+// "Summary: Latency on 100 MiB, 3 figures: min 95.1, median 95.3, max 96.0 ns a load".
+std::string latencySummaryLine(const std::vector<SweepPoint>& figures);
 
 std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point);
 std::string csvPointHeader();

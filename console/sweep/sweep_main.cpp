@@ -24,7 +24,8 @@ int sweepMain(const RunPlan& plan, ToolContext& context) {
     {
         const std::uint64_t lastLevel = lastLevelCache(context.facts.caches).bytes;
         SystemSweepProbe probe(systemTeamMachine(), stop, plan.kernel, lastLevel,
-                               availableMemoryBytes, plan.cycles);
+                               availableMemoryBytes,
+                               plan.action == PlanAction::Sweep ? plan.cycles : 0);
         SweepProgress progress(stderrIsTerminal());
         const auto origin = std::chrono::steady_clock::now();
         SweepTools tools{

@@ -70,8 +70,12 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
         return EXIT_WRITE_FAILED;
     }
     const bool sweep = plan.action == PlanAction::Sweep;
+    // Latency alone: --cycles figures at its one size, and their spread.
+    const int cycles = sweep ? plan.cycles : 0;
     const std::vector<std::uint64_t> sizes =
-        sweep ? sweepSizes(plan.sweepFrom, plan.sweepTo) : std::vector<std::uint64_t>{plan.bytes};
+        sweep ? sweepSizes(plan.sweepFrom, plan.sweepTo)
+              : std::vector<std::uint64_t>(static_cast<std::size_t>(std::max(plan.cycles, 1)),
+                                           plan.bytes);
     const std::vector<SweepSeries> allSeries = sweepSeries(plan);
     const std::unique_ptr<Reporter> reporter = makeReporter(plan.format, output);
     // Latency alone is one thread's chase; otherwise the kernel and counts asked for.
@@ -87,7 +91,7 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     int total = 0;
     for (std::size_t n = 0; n < allSeries.size(); ++n)
         for (std::uint64_t bytes : sizes) {
-            planned += budgetSeconds(bytes, plan.cycles);
+            planned += budgetSeconds(bytes, cycles);
             ++total;
         }
     const double begun = tools.seconds();
@@ -120,13 +124,13 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
             result.kernel = tools.probe.kernel();
             ++measured;
             ++done;
-            budgetDone += budgetSeconds(bytes, plan.cycles);
+            budgetDone += budgetSeconds(bytes, cycles);
             tools.progress.clear();
             reporter->point(result, point, !sweep);
         }
         // The sizes left out are no longer in the time still to come.
         for (std::size_t n = measured; n < sizes.size(); ++n) {
-            planned -= budgetSeconds(sizes[n], plan.cycles);
+            planned -= budgetSeconds(sizes[n], cycles);
             --total;
         }
         if (result.kernel.empty()) result.kernel = tools.probe.kernel();
@@ -135,6 +139,8 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     tools.progress.clear();
 
     if (sweep) reporter->lines(sweepTableLines(results));
+    if (!sweep && !results.empty() && results.front().points.size() > 1)
+        reporter->lines({latencySummaryLine(results.front().points)});
     if (!plan.plotPath.empty()) {
         const Chart chart = sweepChart(results, context.facts, versionLine(program));
         if (!chartFile.write(plan.plotPath, chartSvg(chart), error)) {

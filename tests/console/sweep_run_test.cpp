@@ -150,6 +150,20 @@ TEST_F(SweepRun, LatencyAloneIsOneFigure) {
         << output.outLines[0];
 }
 
+TEST_F(SweepRun, LatencyCyclesAreRepeatedFiguresAndTheirSpread) {
+    EXPECT_EQ(run({"--test", "latency", "--size", "4K", "--cycles", "3"}), 0);
+    EXPECT_EQ(probe.measured, (std::vector<std::uint64_t>(3, 4096)));
+    ASSERT_EQ(output.outLines.size(), 4u);
+    EXPECT_EQ(output.outLines[3],
+              "Summary: Latency on 4 KiB, 3 figures: min 4.0, median 4.0, max 4.0 ns a load");
+    // Beside records, the summary is for the reader of the terminal.
+    output = CapturedOutput();
+    EXPECT_EQ(run({"--test", "latency", "--size", "4K", "--cycles", "2", "--format", "json"}), 0);
+    EXPECT_EQ(output.outLines.size(), 3u);  // the run record, a point a figure
+    ASSERT_EQ(output.errLines.size(), 1u);
+    EXPECT_EQ(output.errLines[0].rfind("Summary: Latency on 4 KiB, 2 figures", 0), 0u);
+}
+
 TEST_F(SweepRun, AStopEndsTheSweepAndTheChartHoldsWhatWasMeasured) {
     probe.stopAfter = 3;
     EXPECT_EQ(run({"--sweep", "4K:1M", "--test", "fill,latency", "--plot", tempChart()}),
