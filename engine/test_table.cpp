@@ -40,25 +40,32 @@ void copyExpect(unsigned char* out, const unsigned char* const* buffers, std::si
 
 constexpr unsigned EVERYWHERE = OFFER_RUN | OFFER_SWEEP;
 
-const std::vector<TestRow> TABLE = {
-    {"fill", TEST_KINDS[0].text, 0, Measure::Bandwidth, 1, 0, 1, fillPass, fillExpect, true,
-     EVERYWHERE},
-    {"zero", TEST_KINDS[1].text, 1, Measure::Bandwidth, 1, 0, 1, zeroPass, zeroExpect, true,
-     EVERYWHERE},
-    {"copy", TEST_KINDS[2].text, 2, Measure::Bandwidth, 2, 1, 1, copyPass, copyExpect, true,
-     EVERYWHERE},
-    {"memcopy", TEST_KINDS[3].text, 3, Measure::Bandwidth, 2, 1, 1, copyPass, copyExpect, true,
-     EVERYWHERE},
-    {"read", "Read Memory", -1, Measure::Bandwidth, 1, 1, 0, readPass, nullptr, true, EVERYWHERE},
-    {"latency", "Latency", -1, Measure::Latency, 1, 1, 0, nullptr, nullptr, false, EVERYWHERE},
-};
+// Built on first use, so that other files' static set-up may read it too.
+std::vector<TestRow> buildTable() {
+    return {
+        {"fill", TEST_KINDS[0].text, 0, Measure::Bandwidth, 1, 0, 1, fillPass, fillExpect, true,
+         EVERYWHERE},
+        {"zero", TEST_KINDS[1].text, 1, Measure::Bandwidth, 1, 0, 1, zeroPass, zeroExpect, true,
+         EVERYWHERE},
+        {"copy", TEST_KINDS[2].text, 2, Measure::Bandwidth, 2, 1, 1, copyPass, copyExpect, true,
+         EVERYWHERE},
+        {"memcopy", TEST_KINDS[3].text, 3, Measure::Bandwidth, 2, 1, 1, copyPass, copyExpect, true,
+         EVERYWHERE},
+        {"read", "Read Memory", -1, Measure::Bandwidth, 1, 1, 0, readPass, nullptr, true,
+         EVERYWHERE},
+        {"latency", "Latency", -1, Measure::Latency, 1, 1, 0, nullptr, nullptr, false, EVERYWHERE},
+    };
+}
 
 }  // namespace
 
-const std::vector<TestRow>& testTable() { return TABLE; }
+const std::vector<TestRow>& testTable() {
+    static const std::vector<TestRow> table = buildTable();
+    return table;
+}
 
 const TestRow* findTest(const std::string& name) {
-    for (const TestRow& row : TABLE)
+    for (const TestRow& row : testTable())
         if (name == row.name) return &row;
     return nullptr;
 }
@@ -66,9 +73,9 @@ const TestRow* findTest(const std::string& name) {
 const TestRow& catalogueTest(int index) {
     // Out of range falls back to the first row, as the catalogue does.
     if (index < 0 || index >= TEST_COUNT) index = 0;
-    for (const TestRow& test : TABLE)
+    for (const TestRow& test : testTable())
         if (test.catalogueIndex == index) return test;
-    return TABLE.front();
+    return testTable().front();
 }
 
 std::uint64_t countedBytes(const TestRow& test, std::uint64_t bufferBytes) {
@@ -94,7 +101,7 @@ std::optional<std::uint64_t> firstWrongByte(const TestRow& test,
 
 std::string testNames(unsigned where, const std::string& lastJoin) {
     std::vector<const char*> names;
-    for (const TestRow& row : TABLE)
+    for (const TestRow& row : testTable())
         if (row.offered & where) names.push_back(row.name);
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -26,6 +26,25 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
+// `text` after `head`, broken at blanks into lines of at most 79 columns,
+// the later ones indented to where the text starts.
+std::vector<std::string> wrapped(const std::string& head, const std::string& text) {
+    std::vector<std::string> lines{head};
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t room = 79 - lines.back().size();
+        std::size_t end = text.size();
+        if (end - at > room) {
+            end = text.rfind(' ', at + room);
+            if (end == std::string::npos || end <= at) end = at + room;
+        }
+        lines.back() += text.substr(at, end - at);
+        at = end < text.size() && text[end] == ' ' ? end + 1 : end;
+        if (at < text.size()) lines.push_back(std::string(head.size(), ' '));
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string testNameChoices(const std::string& lastJoin) {
@@ -103,14 +122,18 @@ std::vector<std::string> usageLines(const std::string& programName) {
 }
 
 std::vector<std::string> sweepUsageLines() {
-    return {
+    std::vector<std::string> lines{
         "",
         "Sweeps and latency:",
         "  --sweep [FROM:TO]     measure at sizes from FROM to TO, four a doubling",
         "                        (default 4K:1G), each thread's buffers of that size;",
         "                        one line a size, then a table",
-        "  --test LIST           with --sweep: " + testNames(OFFER_SWEEP, ", "),
-        "                        comma separated (default fill)",
+    };
+    for (const std::string& line :
+         wrapped("  --test LIST           ",
+                 "with --sweep: " + testNames(OFFER_SWEEP, ", ") + ", comma separated (default fill)"))
+        lines.push_back(line);
+    const std::vector<std::string> rest{
         "  --test latency        ns per dependent load at --size (default 100M)",
         "  --threads LIST        with --sweep: thread counts or all, comma separated",
         "  --cycles N            with --sweep: the cycles behind each point, which is",
@@ -120,6 +143,8 @@ std::vector<std::string> sweepUsageLines() {
         "  --threads, --pin and --kernel shape the bandwidth tests only; latency is",
         "  one unbound thread's pointer chase.",
     };
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
 }
 
 std::string tryHelpLine(const std::string& programName) {

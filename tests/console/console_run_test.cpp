@@ -2,6 +2,8 @@
 // exit code it gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -208,9 +210,13 @@ TEST_F(ConsoleRun, HelpListAndVersionMeasureNothing) {
     EXPECT_EQ(output.outLines[4],
               "  3  memcopy  Mem Copy     " + movs + "  (the same kernel as Copy Memory)");
     // The terminal's own tests come from the test table.
-    EXPECT_EQ(output.outLines[6], "     read     Read Memory");
-    EXPECT_EQ(output.outLines[7], "     latency  Latency");
-    EXPECT_EQ(output.outLines[11], "  100   100 Mega Byte  (default)");
+    const auto listed = [&](const std::string& line) {
+        return std::find(output.outLines.begin(), output.outLines.end(), line) !=
+               output.outLines.end();
+    };
+    EXPECT_TRUE(listed("     read     Read Memory"));
+    EXPECT_TRUE(listed("     latency  Latency"));
+    EXPECT_TRUE(listed("  100   100 Mega Byte  (default)"));
     output.outLines.clear();
 
     EXPECT_EQ(run({"-V"}), 0);

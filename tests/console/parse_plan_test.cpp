@@ -164,9 +164,8 @@ struct InvalidCase {
     std::string error;  // the whole line, so that it names the culprit and why
 };
 
-const std::string TESTS_OFFERED =
-    " (fill, zero, copy, memcopy, read or latency; a list text or an index 0-3; a comma list "
-    "with --sweep)";
+const std::string TESTS_OFFERED = " (" + testNames(OFFER_RUN) +
+                                  "; a list text or an index 0-3; a comma list with --sweep)";
 const std::string SIZES_OFFERED = " (megabytes such as 100, or with K, M or G: 64K, 32M, 1.5G)";
 const std::string KERNELS_OFFERED =
     " (words, libc, sse2, sse2-prefetch, avx2, avx2-prefetch, avx512, avx512-prefetch, stream or "

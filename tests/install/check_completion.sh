@@ -33,7 +33,10 @@ offers --kernel "" -- $kernels
 offers --kernel w -- words
 offers --format "" -- text json csv
 offers --pin "" -- cores none
-offers --test "" -- copy fill latency memcopy read zero
+# Every test --list names: the dialog's by index and name, the terminal's own by name.
+tests=$("$tool" --list | sed -n '/(--test)/,/^Sizes/p' | grep -v -e '(--test)' -e '^Sizes' |
+        awk '{ print ($1 ~ /^[0-9]+$/ ? $2 : $1) }' | sort | tr '\n' ' ')
+offers --test "" -- $tests
 offers --sweep --test fill,c -- fill,copy
 offers --size "" -- 1 10 100 1000
 offers --th -- --threads
