@@ -264,6 +264,11 @@ std::string refusedCombination(const Tokens& tokens, const RunPlan& plan,
         if (tokens.has("--kernel"))
             return "--kernel applies to bandwidth tests; latency is measured by a pointer chase";
     }
+    const bool anyForms = std::any_of(plan.tests.begin(), plan.tests.end(),
+                                      [](const TestRow* t) { return t->kernelForms; });
+    if (tokens.has("--kernel") && !anyForms)
+        return "--kernel chooses the passes of tests that have kernel forms; " +
+               std::string(plan.test().name) + " has one way to run";
     return "";
 }
 

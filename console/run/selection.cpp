@@ -35,8 +35,10 @@ Selection catalogueSelection(int testIndex, int sizeIndex) {
 std::string differenceSuffix(const Selection& selection) {
     if (selection.dialogs) return "";
     std::string suffix = "  [" + std::to_string(selection.threads) +
-                         (selection.threads == 1 ? " thread, " : " threads, ") + selection.kernel +
-                         (selection.chosenByTrial ? " (auto)" : "");
+                         (selection.threads == 1 ? " thread" : " threads");
+    // A test without kernel forms runs the same whatever --kernel says.
+    if (selection.test->kernelForms)
+        suffix += ", " + selection.kernel + (selection.chosenByTrial ? " (auto)" : "");
     if (selection.sizeIndex < 0) suffix += ", " + selection.sizeLabel();
     return suffix + "]";
 }
