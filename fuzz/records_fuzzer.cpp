@@ -177,5 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const json run = parsed(jsonRunRecord(header, facts));
     FUZZ_CHECK(run["record"] == "run");
     if (plainAscii(in[6]) && !in[6].empty()) FUZZ_CHECK(run["processor"] == in[6]);
+    // Text in UTF-8 comes back as it was, whatever its characters.
+    const std::string written = jsonString(in[7]);
+    FUZZ_CHECK(plainAscii(written));
+    const json name = json::parse(written, nullptr, false);
+    FUZZ_CHECK(name.is_string());
+    const json plain = json::parse("\"" + in[7] + "\"", nullptr, false);
+    if (plain.is_string() && plain.get<std::string>() == in[7]) FUZZ_CHECK(name == in[7]);
     return 0;
 }

@@ -303,6 +303,7 @@ PlannedTeam planTeam(int count, bool pinned, const Topology& topology) {
 PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& machine) {
     PlanParse result;
     RunPlan& plan = result.plan;
+    findKernel(plan.kernelName, machine.features, plan.kernel);  // the dialog's, on every machine
     if (asksForHelp(args)) {
         plan.action = PlanAction::Help;
         result.ok = true;
@@ -310,7 +311,6 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     }
     Tokens tokens;
     std::vector<int> counts{1};                                  // -1 for all
-    findKernel(plan.kernelName, machine.features, plan.kernel);  // the dialog's, on every machine
     std::string error = tokenize(args, tokens);
     if (error.empty()) error = readValues(tokens, machine, plan, counts);
     if (error.empty()) error = refusedCombination(tokens, plan, counts);

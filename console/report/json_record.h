@@ -7,9 +7,10 @@
 
 using Json = nlohmann::ordered_json;
 
-// One line of json. Text that is not UTF-8 (a name in another code page)
-// has its stray bytes replaced, so that every line is valid json in UTF-8;
-// UTF-8 text is kept as it is.
+// One line of json, in ASCII: every character beyond it, and every control
+// character, written as its \u escape, so a terminal shown the records acts
+// on none of them and a reader gets the characters back. Bytes that are not
+// UTF-8 (a name in another code page) become U+FFFD.
 inline std::string jsonLine(const Json& record) {
-    return record.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return record.dump(-1, ' ', true, Json::error_handler_t::replace);
 }

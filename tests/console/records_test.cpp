@@ -170,7 +170,9 @@ TEST(Records, AnyTextBecomesAValidJsonString) {
     const json value = parsed(jsonString(every));
     ASSERT_TRUE(value.is_string());
     const std::string back = value.get<std::string>();
-    // ASCII comes back as it was; a byte that is no UTF-8 as the replacement character.
+    // ASCII comes back as it was; a byte that is no UTF-8 as the replacement
+    // character; and the line itself is ASCII.
+    for (const char c : jsonString(every)) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(c);
     const std::string replacement = "\xef\xbf\xbd";
     EXPECT_EQ(back.substr(0, 127), every.substr(0, 127));
     EXPECT_EQ(back.substr(127, 3), replacement);
@@ -178,10 +180,16 @@ TEST(Records, AnyTextBecomesAValidJsonString) {
 }
 
 TEST(Records, AUtf8NameKeepsItsCharacters) {
-    // A processor name as Linux gives it, and one in Chinese.
-    for (const std::string name : {"Intel\xc2\xae Xeon\xc2\xae Gold", "\xe5\x9b\xbe\xe8\xa1\xa8"}) {
-        EXPECT_EQ(parsed(jsonString(name)).get<std::string>(), name);
-        EXPECT_EQ(jsonString(name), "\"" + name + "\"");
+    // A processor name as Linux gives it, and one in Chinese: written as
+    // escapes of their characters (never of their bytes), read back as they were.
+    const struct {
+        std::string name;
+        std::string written;
+    } cases[] = {{"Intel\xc2\xae Xeon\xc2\xae Gold", "\"Intel\\u00ae Xeon\\u00ae Gold\""},
+                 {"\xe5\x9b\xbe\xe8\xa1\xa8", "\"\\u56fe\\u8868\""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(jsonString(c.name), c.written);
+        EXPECT_EQ(parsed(jsonString(c.name)).get<std::string>(), c.name);
     }
 }
 
