@@ -15,7 +15,9 @@ struct SweepSeries {
     int threads() const { return team.size(); }
 };
 
-enum class PointOutcome { Measured, Stopped, NoMemory, NoThreads, NoKernel };
+// NoRoom: the buffers would take more than the memory the system has
+// available, or the address space; NoMemory: the system refused them.
+enum class PointOutcome { Measured, Stopped, NoRoom, NoMemory, NoThreads, NoKernel };
 
 class SweepProbe {
 public:

@@ -25,10 +25,14 @@ std::string seriesEnd(const SweepSeries& series, PointOutcome outcome, std::uint
     const int threads = series.threads();
     const std::string whose =
         threads == 1 ? "one thread" : "each of " + std::to_string(threads) + " threads";
+    const std::string buffers = buffersText(series.test->buffers, bytes) + " for " + whose;
     switch (outcome) {
+    case PointOutcome::NoRoom:
+        return head + buffers +
+               " would take more than the memory the system has available (or this "
+               "process's address space); the sizes before it are measured";
     case PointOutcome::NoMemory:
-        return head + buffersText(series.test->buffers, bytes) + " for " + whose +
-               " cannot be had; the sizes before it are measured";
+        return head + buffers + " cannot be had; the sizes before it are measured";
     case PointOutcome::NoThreads: return head + "the threads cannot be started or bound";
     case PointOutcome::NoKernel: return head + "no kernel could be measured";
     case PointOutcome::Measured:

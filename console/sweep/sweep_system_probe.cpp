@@ -64,7 +64,7 @@ PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
     std::uint64_t want =
         std::min(largest, std::max(bytes, bytes * GROWTH / PAGE_BYTES * PAGE_BYTES));
     if (!fits(want)) want = bytes;
-    if (!fits(want)) return PointOutcome::NoMemory;
+    if (!fits(want)) return PointOutcome::NoRoom;
     if (current.test->measure == Measure::Latency) {
         if (!latency.reserve(static_cast<std::size_t>(want))) return PointOutcome::NoMemory;
         capacity = want;
