@@ -59,25 +59,35 @@ void SystemSweepProbe::start(const SweepSeries& series, std::uint64_t largestByt
     passKernel = asked;
 }
 
+PointOutcome SystemSweepProbe::obtain(std::uint64_t bytes) {
+    if (current.test->measure == Measure::Latency)
+        return latency.reserve(static_cast<std::size_t>(bytes)) ? PointOutcome::Measured
+                                                                : PointOutcome::NoMemory;
+    team.finish();
+    switch (team.start(
+        TeamPlan{static_cast<std::size_t>(bytes), current.test->buffers, current.team.cpus})) {
+    case TeamStart::Ready: return PointOutcome::Measured;
+    case TeamStart::NoMemory: return PointOutcome::NoMemory;
+    case TeamStart::NoCpu:
+    case TeamStart::NoThread: break;
+    }
+    return PointOutcome::NoThreads;
+}
+
 PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
     if (bytes <= capacity) return PointOutcome::Measured;
     std::uint64_t want =
         std::min(largest, std::max(bytes, bytes * GROWTH / PAGE_BYTES * PAGE_BYTES));
     if (!fits(want)) want = bytes;
     if (!fits(want)) return PointOutcome::NoRoom;
+    capacity = 0;
+    PointOutcome got = obtain(want);
+    // Room ahead that the system will not give is no reason to miss this size.
+    if (got == PointOutcome::NoMemory && want > bytes) got = obtain(want = bytes);
+    if (got != PointOutcome::Measured) return got;
     if (current.test->measure == Measure::Latency) {
-        if (!latency.reserve(static_cast<std::size_t>(want))) return PointOutcome::NoMemory;
         capacity = want;
         return PointOutcome::Measured;
-    }
-    team.finish();
-    capacity = 0;
-    switch (team.start(
-        TeamPlan{static_cast<std::size_t>(want), current.test->buffers, current.team.cpus})) {
-    case TeamStart::Ready: break;
-    case TeamStart::NoMemory: return PointOutcome::NoMemory;
-    case TeamStart::NoCpu:
-    case TeamStart::NoThread: return PointOutcome::NoThreads;
     }
     capacity = want;
     if (!asked) {

@@ -31,6 +31,8 @@ public:
 private:
     // Buffers of at least `bytes` for every thread; false when they cannot be had.
     PointOutcome grow(std::uint64_t bytes);
+    // The buffers of one size for the current series: Measured when had.
+    PointOutcome obtain(std::uint64_t bytes);
     bool fits(std::uint64_t bytes) const;
 
     const std::atomic<bool>& stopToken;

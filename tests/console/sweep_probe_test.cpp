@@ -1,0 +1,105 @@
+// The sweep's probe on a fake team machine: buffers obtained as the sizes
+// grow, a few sizes ahead, and a size beyond the memory the system has
+// available refused before anything is obtained for it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "console/sweep/sweep_sizes.h"
+#include "console/sweep/sweep_system_probe.h"
+#include "tests/engine/team_fakes.h"
+
+namespace {
+
+constexpr std::uint64_t KIB = 1024, MIB = 1024 * KIB;
+
+std::uint64_t availableBytes = 0;  // what the fake system says it has; 0: it does not say
+std::uint64_t available() { return availableBytes; }
+
+const PassKernel& words() {
+    const PassKernel* kernel = nullptr;
+    findKernel("words", FEATURE_NONE, kernel);
+    return *kernel;
+}
+
+class SweepProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override { availableBytes = 0; }
+
+    // Measures the series at each size until one is not measured.
+    std::vector<PointOutcome> measureAll(const SweepSeries& series,
+                                         const std::vector<std::uint64_t>& sizes) {
+        SystemSweepProbe probe(machine, stop, &words(), 0, available, 1);
+        probe.start(series, sizes.back());
+        std::vector<PointOutcome> outcomes;
+        for (std::uint64_t bytes : sizes) {
+            double value = 0;
+            outcomes.push_back(probe.measure(bytes, value));
+            if (outcomes.back() != PointOutcome::Measured) break;
+            EXPECT_GT(value, 0) << bytes;
+            EXPECT_GE(held(), bytes) << "every buffer covers the size measured";
+        }
+        probe.finish();
+        return outcomes;
+    }
+
+    // The largest block held now.
+    std::uint64_t held() {
+        const CountingEnvironment::Counts c = machine.counting.counts();
+        return c.liveBlocks ? c.liveBytes / c.liveBlocks : 0;
+    }
+
+    FakeTeamMachine machine;
+    std::atomic<bool> stop{false};
+};
+
+TEST_F(SweepProbeTest, BuffersGrowWithTheSizesAFewSizesAhead) {
+    std::vector<std::uint64_t> obtained;
+    machine.counting.beforeObtain = [&](std::uint32_t bytes) { obtained.push_back(bytes); };
+    const SweepSeries copy{findTest("copy"), PlannedTeam{{-1, -1}}};
+    const std::vector<std::uint64_t> sizes = sweepSizes(4 * KIB, 64 * MIB);
+    const std::vector<PointOutcome> outcomes = measureAll(copy, sizes);
+    EXPECT_EQ(outcomes, std::vector<PointOutcome>(sizes.size(), PointOutcome::Measured));
+    // The first point needs no more than eight times its size, and the
+    // buffers are obtained anew only a few times over the whole range.
+    ASSERT_FALSE(obtained.empty());
+    EXPECT_EQ(obtained.front(), 32 * KIB);
+    EXPECT_LE(obtained.size(), 2u * 2 * 8) << "two threads, two buffers, at most eight starts";
+    EXPECT_EQ(obtained.back(), 64 * MIB) << "never beyond the largest size";
+    // Every block came back; at most one team's buffers were held at a time.
+    const CountingEnvironment::Counts c = machine.counting.counts();
+    EXPECT_EQ(c.liveBlocks, 0u);
+    EXPECT_EQ(c.peakBytes, 2u * 2 * 64 * MIB);
+}
+
+TEST_F(SweepProbeTest, ASizeBeyondTheAvailableMemoryEndsTheSeriesBeforeAnythingIsObtained) {
+    // 10 MiB available: a tenth is kept, so two threads' two buffers may be
+    // 2.25 MiB each at most.
+    availableBytes = 10 * MIB;
+    std::vector<std::uint64_t> obtained;
+    machine.counting.beforeObtain = [&](std::uint32_t bytes) { obtained.push_back(bytes); };
+    const SweepSeries copy{findTest("copy"), PlannedTeam{{-1, -1}}};
+    const std::vector<std::uint64_t> sizes = sweepSizes(1 * MIB, 4 * MIB);
+    const std::vector<PointOutcome> outcomes = measureAll(copy, sizes);
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.back(), PointOutcome::NoRoom);
+    for (std::size_t i = 0; i + 1 < outcomes.size(); ++i)
+        EXPECT_EQ(outcomes[i], PointOutcome::Measured) << sizes[i];
+    EXPECT_LE(sizes[outcomes.size() - 2], 2304 * KIB) << "the last size measured fits";
+    EXPECT_GT(sizes[outcomes.size() - 1], 2304 * KIB) << "the refused one does not";
+    for (std::uint64_t bytes : obtained) EXPECT_LE(bytes, 2304 * KIB);
+}
+
+TEST_F(SweepProbeTest, BuffersTheSystemRefusesEndTheSeriesAsNoMemory) {
+    machine.counting.refuse = [](std::uint32_t bytes) { return bytes > 256 * KIB; };
+    const SweepSeries fill{findTest("fill"), PlannedTeam{{-1}}};
+    const std::vector<PointOutcome> outcomes = measureAll(fill, sweepSizes(64 * KIB, 1 * MIB));
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.back(), PointOutcome::NoMemory);
+    EXPECT_EQ(outcomes.front(), PointOutcome::Measured);
+    EXPECT_EQ(machine.counting.counts().liveBlocks, 0u);
+}
+
+}  // namespace
