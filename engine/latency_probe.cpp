@@ -1,6 +1,7 @@
 #include "engine/latency_probe.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/latency_chase.h"
 
@@ -44,18 +45,16 @@ bool LatencyProbe::round(const void*& at, const LatencyBudget& budget, double& n
     return true;
 }
 
-bool LatencyProbe::measure(std::size_t bytes, const LatencyBudget& budget, double& ns) {
+bool LatencyProbe::measure(std::size_t bytes, const LatencyBudget& budget, Spread& ns) {
     if (!buffer || bytes > bufferBytes || budget.rounds < 1) return false;
     const void* at = linkChase(buffer, bytes, 0x5eed0000u + bytes);
     if (!at) return false;
     const std::uint64_t lines = bytes / CHASE_LINE_BYTES;
     at = followChase(at, std::min(lines, WARM_STEPS_MAX));
-    constexpr int MAX_ROUNDS = 16;
-    double figures[MAX_ROUNDS];
-    const int rounds = std::min(budget.rounds, MAX_ROUNDS);
-    for (int i = 0; i < rounds; ++i)
-        if (!round(at, budget, figures[i])) return false;
+    std::vector<double> figures(static_cast<std::size_t>(budget.rounds));
+    for (double& figure : figures)
+        if (!round(at, budget, figure)) return false;
     chaseSink.store(reinterpret_cast<std::uintptr_t>(at), std::memory_order_relaxed);
-    ns = medianOf(figures, rounds);
+    ns = spreadOf(figures);
     return true;
 }

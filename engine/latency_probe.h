@@ -27,9 +27,10 @@ public:
     // False when the memory cannot be had.
     bool reserve(std::size_t capacity);
 
-    // Nanoseconds per load over the first `bytes` of the buffer; false when
+    // Nanoseconds per load over the first `bytes` of the buffer, the median
+    // round and the range of all the rounds; false when
     // the stop token ended it or `bytes` is beyond the buffer.
-    bool measure(std::size_t bytes, const LatencyBudget& budget, double& ns);
+    bool measure(std::size_t bytes, const LatencyBudget& budget, Spread& ns);
 
 private:
     bool round(const void*& at, const LatencyBudget& budget, double& ns);

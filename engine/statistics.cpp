@@ -19,3 +19,12 @@ double medianOf(double* values, int count) {
     std::sort(values, values + count);
     return values[(count - 1) / 2];
 }
+
+Spread spreadOf(std::vector<double> figures) {
+    Spread spread;
+    if (figures.empty()) return spread;
+    spread.median = medianOf(figures.data(), static_cast<int>(figures.size()));
+    spread.low = figures.front();  // sorted by medianOf
+    spread.high = figures.back();
+    return spread;
+}

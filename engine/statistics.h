@@ -15,3 +15,12 @@ CycleStats statsOf(std::vector<double> figures);
 // The median of `count` values, sorting them in place: the lower middle one
 // of an even count, a figure that was really measured.
 double medianOf(double* values, int count);
+
+// A figure and the range of the measurements behind it.
+struct Spread {
+    double median = 0;  // as medianOf
+    double low = 0;
+    double high = 0;
+};
+
+Spread spreadOf(std::vector<double> figures);

@@ -260,14 +260,32 @@ std::string cacheMarkers(const Chart& chart, const Scales& s) {
     return out + "</g>\n";
 }
 
+// The range of the cycles behind each point, as a band around the line,
+// where it is wider than the line itself; empty elsewhere.
+std::string spreadBand(const ChartSeries& series, const Scales& s, const char* colour) {
+    std::string upper, lower;
+    double widest = 0;
+    for (const ChartPoint& p : series.points) {
+        if (p.bytes == 0 || p.low <= 0 || p.high < p.low) continue;
+        const double x = s.x(static_cast<double>(p.bytes));
+        const double top = s.y(series.axis, p.high), bottom = s.y(series.axis, p.low);
+        widest = std::max(widest, bottom - top);
+        upper += number(x) + "," + number(top) + " ";
+        lower = number(x) + "," + number(bottom) + " " + lower;
+    }
+    if (widest <= 2) return "";
+    return std::string("<polygon class=\"spread\" points=\"") + upper + lower + "\" fill=\"" +
+           colour + "\" fill-opacity=\"0.18\" stroke=\"none\"/>\n";
+}
+
 std::string seriesLines(const Chart& chart, const Scales& s) {
     std::string out;
     for (std::size_t i = 0; i < chart.series.size(); ++i) {
         const ChartSeries& series = chart.series[i];
         const int style = static_cast<int>(i % STYLES);
         const char* colour = COLOURS[style];
-        out += "<g class=\"series\" data-label=\"" + escaped(series.label) +
-               "\">\n<polyline points=\"";
+        out += "<g class=\"series\" data-label=\"" + escaped(series.label) + "\">\n" +
+               spreadBand(series, s, colour) + "<polyline points=\"";
         std::string markers;
         for (const ChartPoint& p : series.points) {
             if (p.bytes == 0 || (series.axis == ChartAxis::Latency && p.value <= 0)) continue;

@@ -10,6 +10,8 @@
 struct ChartPoint {
     std::uint64_t bytes = 0;
     double value = 0;  // GB / sec. or nanoseconds, by the series' axis
+    double low = 0;    // the range of the cycles behind it; 0 for none
+    double high = 0;
 };
 
 enum class ChartAxis { Bandwidth, Latency };

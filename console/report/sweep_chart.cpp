@@ -10,9 +10,10 @@ ChartSeries chartSeries(const SweepResult& result) {
     series.label = seriesLabel(result.series);
     const bool latency = result.series.test->measure == Measure::Latency;
     series.axis = latency ? ChartAxis::Latency : ChartAxis::Bandwidth;
+    const double unit = latency ? 1.0 : SWEEP_GB_BYTES;
     for (const SweepPoint& point : result.points)
         series.points.push_back(
-            {point.bytes, latency ? point.value : point.value / SWEEP_GB_BYTES});
+            {point.bytes, point.value / unit, point.low / unit, point.high / unit});
     return series;
 }
 

@@ -55,8 +55,12 @@ std::string seriesLabel(const SweepSeries& series) {
 
 std::string pointLine(const SweepSeries& series, const SweepPoint& point) {
     const std::string head = seriesLabel(series) + ", " + binarySize(point.bytes) + ": ";
-    if (isLatency(series)) return head + fixed(point.value, 1) + " ns a load";
-    return head + fixed(point.value / SWEEP_GB_BYTES, 2) + " GB / sec.";
+    if (isLatency(series))
+        return head + fixed(point.value, 1) + " ns a load (" + fixed(point.low, 1) + " to " +
+               fixed(point.high, 1) + ")";
+    return head + fixed(point.value / SWEEP_GB_BYTES, 2) + " GB / sec. (" +
+           fixed(point.low / SWEEP_GB_BYTES, 2) + " to " + fixed(point.high / SWEEP_GB_BYTES, 2) +
+           ")";
 }
 
 std::string latencyLine(const SweepPoint& point) {
@@ -71,8 +75,7 @@ std::string latencySummaryLine(const std::vector<SweepPoint>& figures) {
     const std::string size = figures.empty() ? "" : binarySize(figures.front().bytes);
     return "Summary: Latency on " + size + ", " + std::to_string(stats.cycles) +
            (stats.cycles == 1 ? " figure" : " figures") + ": min " + fixed(stats.minimum, 1) +
-           ", median " + fixed(stats.median, 1) + ", max " + fixed(stats.maximum, 1) +
-           " ns a load";
+           ", median " + fixed(stats.median, 1) + ", max " + fixed(stats.maximum, 1) + " ns a load";
 }
 
 std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) {
@@ -85,14 +88,22 @@ std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) 
     record["size_bytes"] = point.bytes;
     record["total_bytes"] = totalBytes(result.series, point);
     record["bytes_per_second"] = latency ? Json(nullptr) : decimalNumber(point.value, 0);
-    record["gb_per_second"] = latency ? Json(nullptr) : decimalNumber(point.value / SWEEP_GB_BYTES, 2);
+    record["gb_per_second"] =
+        latency ? Json(nullptr) : decimalNumber(point.value / SWEEP_GB_BYTES, 2);
     record["ns_per_load"] = latency ? decimalNumber(point.value, 3) : Json(nullptr);
+    // The range of the cycles behind the figure.
+    record["min_gb_per_second"] =
+        latency ? Json(nullptr) : decimalNumber(point.low / SWEEP_GB_BYTES, 2);
+    record["max_gb_per_second"] =
+        latency ? Json(nullptr) : decimalNumber(point.high / SWEEP_GB_BYTES, 2);
+    record["min_ns_per_load"] = latency ? decimalNumber(point.low, 3) : Json(nullptr);
+    record["max_ns_per_load"] = latency ? decimalNumber(point.high, 3) : Json(nullptr);
     return jsonLine(record);
 }
 
 std::string csvPointHeader() {
     return "test,threads,kernel,size_bytes,bytes_per_second,gb_per_second,ns_per_load,"
-           "total_bytes";
+           "total_bytes,min_gb_per_second,max_gb_per_second,min_ns_per_load,max_ns_per_load";
 }
 
 std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
@@ -100,8 +111,12 @@ std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
                       std::to_string(result.series.threads()) + "," + result.kernel + "," +
                       std::to_string(point.bytes) + ",";
     const std::string total = "," + std::to_string(totalBytes(result.series, point));
-    if (isLatency(result.series)) return row + ",," + fixed(point.value, 3) + total;
-    return row + fixed(point.value, 0) + "," + fixed(point.value / SWEEP_GB_BYTES, 2) + "," + total;
+    if (isLatency(result.series))
+        return row + ",," + fixed(point.value, 3) + total + ",,," + fixed(point.low, 3) + "," +
+               fixed(point.high, 3);
+    return row + fixed(point.value, 0) + "," + fixed(point.value / SWEEP_GB_BYTES, 2) + "," +
+           total + "," + fixed(point.low / SWEEP_GB_BYTES, 2) + "," +
+           fixed(point.high / SWEEP_GB_BYTES, 2) + ",,";
 }
 
 std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results) {

@@ -12,6 +12,8 @@
 struct SweepPoint {
     std::uint64_t bytes = 0;  // of each buffer of each thread
     double value = 0;         // bytes a second, or nanoseconds a load for latency
+    double low = 0;           // the range of the cycles behind the value
+    double high = 0;
 };
 
 struct SweepResult {
@@ -26,8 +28,9 @@ constexpr double SWEEP_GB_BYTES = RESULT_LINE_GB;
 // "Fill Memory, 1 thread", "Copy Memory, 15 threads", "Latency, 1 thread".
 std::string seriesLabel(const SweepSeries& series);
 
-// "Fill Memory, 1 thread, 64 KiB: 45.12 GB / sec."; "Latency, 1 thread,
-// 1 GiB: 95.3 ns a load".
+// "Fill Memory, 1 thread, 64 KiB: 45.12 GB / sec. (44.80 to 45.30)";
+// "Latency, 1 thread, 1 GiB: 95.3 ns a load (94.9 to 96.0)": the median and
+// the range of the cycles behind it.
 std::string pointLine(const SweepSeries& series, const SweepPoint& point);
 
 // "Latency on 100 MiB: 95.3 ns a load (...)": the figure of a run without a sweep.

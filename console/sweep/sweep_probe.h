@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/cli/run_plan.h"
+#include "engine/statistics.h"
 
 struct SweepSeries {
     const TestRow* test = findTest("fill");
@@ -25,10 +26,11 @@ public:
 
     virtual void start(const SweepSeries& series, std::uint64_t largestBytes) = 0;
 
-    // The median at `bytes` (of all threads together): bytes a second for a
-    // bandwidth test, nanoseconds a load for latency. Anything but Measured
+    // The median at `bytes` (of all threads together), with the range of
+    // the cycles behind it: bytes a second for a bandwidth test,
+    // nanoseconds a load for latency. Anything but Measured
     // ends the series there; the sizes before it stay measured.
-    virtual PointOutcome measure(std::uint64_t bytes, double& value) = 0;
+    virtual PointOutcome measure(std::uint64_t bytes, Spread& figure) = 0;
 
     virtual void finish() = 0;
 

@@ -114,8 +114,9 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
             if (!goOn()) break;
             const double rate = done ? (tools.seconds() - begun) / budgetDone : 1.0;
             tools.progress.show(progressText(done + 1, total, (planned - budgetDone) * rate));
-            SweepPoint point{bytes, 0};
-            const PointOutcome outcome = tools.probe.measure(bytes, point.value);
+            Spread figure;
+            const PointOutcome outcome = tools.probe.measure(bytes, figure);
+            const SweepPoint point{bytes, figure.median, figure.low, figure.high};
             if (outcome != PointOutcome::Measured) {
                 tools.progress.clear();
                 if (outcome != PointOutcome::Stopped) {

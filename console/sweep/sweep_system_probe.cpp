@@ -102,7 +102,7 @@ PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
     return PointOutcome::Measured;
 }
 
-PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, double& value) {
+PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, Spread& figure) {
     const PointOutcome ready = grow(bytes);
     if (ready != PointOutcome::Measured) return ready;
     const PointBudget budget = pointBudget(bytes, pointCycles);
@@ -110,7 +110,7 @@ PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, double& value) {
         LatencyBudget rounds;
         rounds.roundNs = budget.cycleNs;
         rounds.rounds = budget.cycles;
-        return latency.measure(static_cast<std::size_t>(bytes), rounds, value)
+        return latency.measure(static_cast<std::size_t>(bytes), rounds, figure)
                    ? PointOutcome::Measured
                    : PointOutcome::Stopped;
     }
@@ -124,7 +124,7 @@ PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, double& value) {
         if (!team.runCycle(*current.test, *passKernel, rule, cycle)) return PointOutcome::Stopped;
         rates.push_back(teamBytesPerSecond(cycle));
     }
-    value = medianOf(rates.data(), static_cast<int>(rates.size()));
+    figure = spreadOf(rates);
     return PointOutcome::Measured;
 }
 

@@ -24,7 +24,7 @@ public:
                      std::uint64_t cacheBytes, std::uint64_t (*available)(), int cycles);
 
     void start(const SweepSeries& series, std::uint64_t largestBytes) override;
-    PointOutcome measure(std::uint64_t bytes, double& value) override;
+    PointOutcome measure(std::uint64_t bytes, Spread& figure) override;
     void finish() override;
     std::string kernel() override;
 

@@ -28,6 +28,27 @@ Chart twoSeries() {
     return chart;
 }
 
+TEST(SvgChart, AWideSpreadIsABandAroundItsLineAndANarrowOneIsNot) {
+    Chart chart = twoSeries();
+    // Fill's cycles ranged from half to one and a half of each figure; latency's not at all.
+    for (ChartPoint& p : chart.series[0].points) {
+        p.low = p.value * 0.5;
+        p.high = p.value * 1.5;
+    }
+    for (ChartPoint& p : chart.series[1].points) p.low = p.high = p.value;
+    const std::string svg = chartSvg(chart);
+    EXPECT_EQ(count(svg, "<polygon class=\"spread\""), 1u);
+    const auto band = svg.find("<polygon class=\"spread\"");
+    EXPECT_LT(svg.rfind("data-label=\"Fill Memory, 1 thread\"", band), band)
+        << "inside fill's group";
+    // Each point twice: along the top, then back along the bottom.
+    const auto end = svg.find('"', svg.find("points=\"", band) + 8);
+    const std::string points = svg.substr(svg.find("points=\"", band) + 8, end);
+    EXPECT_EQ(count(points.substr(0, points.find('"')), ","), 2 * chart.series[0].points.size());
+    // No spread known: no band.
+    EXPECT_EQ(count(chartSvg(twoSeries()), "class=\"spread\""), 0u);
+}
+
 TEST(SvgChart, HoldsEverySeriesPointAndCacheMarker) {
     const std::string svg = chartSvg(twoSeries());
     EXPECT_EQ(count(svg, "<g class=\"series\""), 2u);

@@ -36,7 +36,7 @@ public:
         started.push_back({series, largestBytes});
         current = series;
     }
-    PointOutcome measure(std::uint64_t bytes, double& value) override {
+    PointOutcome measure(std::uint64_t bytes, Spread& value) override {
         if (stopAfter >= 0 && static_cast<int>(measured.size()) == stopAfter) {
             requestInterrupt(SIGNAL_INT);
             return PointOutcome::Stopped;
@@ -44,7 +44,9 @@ public:
         const PointOutcome outcome = refuse ? refuse(current, bytes) : PointOutcome::Measured;
         if (outcome != PointOutcome::Measured) return outcome;
         measured.push_back(bytes);
-        value = figure(current, bytes);
+        // A spread of a tenth on either side.
+        const double median = figure(current, bytes);
+        value = Spread{median, median * 0.9, median * 1.1};
         return PointOutcome::Measured;
     }
     void finish() override { ++finished; }

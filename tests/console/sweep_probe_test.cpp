@@ -35,10 +35,12 @@ protected:
         probe.start(series, sizes.back());
         std::vector<PointOutcome> outcomes;
         for (std::uint64_t bytes : sizes) {
-            double value = 0;
+            Spread value;
             outcomes.push_back(probe.measure(bytes, value));
             if (outcomes.back() != PointOutcome::Measured) break;
-            EXPECT_GT(value, 0) << bytes;
+            EXPECT_GT(value.median, 0) << bytes;
+            EXPECT_LE(value.low, value.median);
+            EXPECT_GE(value.high, value.median);
             EXPECT_GE(held(), bytes) << "every buffer covers the size measured";
         }
         probe.finish();

@@ -43,13 +43,13 @@ TEST(SweepLatency, NanosecondsAreTheRoundsTimeOverItsLoads) {
     budget.roundNs = 10000;
     budget.rounds = 1;
     budget.chunkSteps = 256;
-    double ns = 0;
+    Spread ns;
     ASSERT_TRUE(probe.measure(16 * 1024, budget, ns));
     // Ten chunks of 256 loads reach 10 us at 1 us a chunk.
-    EXPECT_DOUBLE_EQ(ns, 10000.0 / 2560);
+    EXPECT_DOUBLE_EQ(ns.median, 10000.0 / 2560);
 }
 
-TEST(SweepLatency, TheMedianRoundIsTheFigure) {
+TEST(SweepLatency, TheMedianRoundIsTheFigureAndTheRoundsItsRange) {
     ChaseMachine machine;
     // Rounds at 1, 9 and 3 us a reading: one chunk each, as the round is 1 ns long.
     const std::uint64_t steps[] = {0, 1000, 0, 9000, 0, 3000};
@@ -59,9 +59,11 @@ TEST(SweepLatency, TheMedianRoundIsTheFigure) {
     LatencyProbe probe(machine, stop);
     ASSERT_TRUE(probe.reserve(8192));
     LatencyBudget budget{1, 3, 100};
-    double ns = 0;
+    Spread ns;
     ASSERT_TRUE(probe.measure(8192, budget, ns));
-    EXPECT_DOUBLE_EQ(ns, 30.0);
+    EXPECT_DOUBLE_EQ(ns.median, 30.0);
+    EXPECT_DOUBLE_EQ(ns.low, 10.0);
+    EXPECT_DOUBLE_EQ(ns.high, 90.0);
     EXPECT_EQ(machine.readings, 6);
 }
 
@@ -71,7 +73,7 @@ TEST(SweepLatency, StopsAtTheTokenAndRefusesSizesBeyondTheBuffer) {
     {
         LatencyProbe probe(machine, stop);
         ASSERT_TRUE(probe.reserve(8192));
-        double ns = 0;
+        Spread ns;
         EXPECT_FALSE(probe.measure(16384, LatencyBudget{}, ns));
         EXPECT_FALSE(probe.measure(64, LatencyBudget{}, ns));  // one line is no cycle
         stop = true;
@@ -87,6 +89,20 @@ TEST(SweepLatency, MedianOfTakesTheMiddle) {
     double even[] = {4, 1, 3, 2};
     EXPECT_DOUBLE_EQ(medianOf(even, 4), 2);
     EXPECT_DOUBLE_EQ(medianOf(nullptr, 0), 0);
+    const Spread spread = spreadOf({4, 1, 3, 2});
+    EXPECT_DOUBLE_EQ(spread.median, 2);
+    EXPECT_DOUBLE_EQ(spread.low, 1);
+    EXPECT_DOUBLE_EQ(spread.high, 4);
+}
+
+TEST(SweepLatency, RoundsAreNotCappedAtAFixedCount) {
+    ChaseMachine machine;
+    std::atomic<bool> stop{false};
+    LatencyProbe probe(machine, stop);
+    ASSERT_TRUE(probe.reserve(8192));
+    Spread ns;
+    ASSERT_TRUE(probe.measure(8192, LatencyBudget{1, 40, 100}, ns));
+    EXPECT_EQ(machine.readings, 80) << "two readings of the clock a round";
 }
 
 }  // namespace
