@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
     if (!installInterruptHandler()) output.err(QUILLORY_PROGRAM ": Ctrl+C cannot be caught here");
     const std::vector<std::string> args(argv + 1, argv + argc);
     ToolContext context{systemEnvironment(), output, QUILLORY_PROGRAM, machineFacts(), true};
+    context.machineLoad = machineLoad;
     return consoleMain(args, context);
 }

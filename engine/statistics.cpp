@@ -14,6 +14,11 @@ CycleStats statsOf(std::vector<double> figures) {
     return stats;
 }
 
+double relativeRange(const CycleStats& stats) {
+    if (stats.cycles < 2 || stats.median <= 0) return -1;
+    return (stats.maximum - stats.minimum) / stats.median;
+}
+
 double medianOf(double* values, int count) {
     if (count <= 0) return 0;
     std::sort(values, values + count);

@@ -12,6 +12,10 @@ struct CycleStats {
 
 CycleStats statsOf(std::vector<double> figures);
 
+// How far apart the figures were: their range over their median; -1 for
+// fewer than two.
+double relativeRange(const CycleStats& stats);
+
 // The median of `count` values, sorting them in place: the lower middle one
 // of an even count, a figure that was really measured.
 double medianOf(double* values, int count);

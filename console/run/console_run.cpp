@@ -7,6 +7,7 @@
 #include "console/run/console_panel.h"
 #include "console/cli/console_text.h"
 #include "console/sys/interrupt.h"
+#include "console/sys/noise.h"
 #include "console/report/records.h"
 #include "console/report/reporter.h"
 #include "console/sweep/sweep_run.h"
@@ -40,6 +41,7 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
     WorkerEnvironment& machine =
         context.checkResults ? checked.emplace(context.env, consoleRunFlag()) : context.env;
     consoleRunFlag() = 1;
+    const NoiseWatch noise(context.machineLoad);
     // Read after the flag is set: a stop in between is then seen here or by the loop.
     if (!interruptRequested()) runMeasurementLoop(panel, machine, consoleRunFlag());
 
@@ -55,6 +57,8 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
     }
     const CycleStats stats = statsOf(panel.gigabytes());
     reporter.summary(selection, stats, {});
+    const std::string doubt = noise.note(relativeRange(stats), 1);
+    if (!doubt.empty()) output.err(doubt);
     return panel.gigabytes();
 }
 

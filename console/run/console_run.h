@@ -13,6 +13,7 @@
 #include "console/cli/run_plan.h"
 #include "console/sys/console_output.h"
 #include "console/sys/machine_facts.h"
+#include "console/sys/noise.h"
 #include "engine/address_fit.h"
 #include "engine/cpu_features.h"
 #include "engine/platform/topology.h"
@@ -39,6 +40,9 @@ struct ToolContext {
     TeamMachine* teamMachine = nullptr;
     std::optional<Topology> topology;
     std::optional<CpuFeatures> features;
+    // What else the machine is doing, for the note on noisy figures; none
+    // given, only the cycles' spread is judged.
+    LoadSource machineLoad = nullptr;
     // Whether a team's buffers fit in the address space; this process's when
     // not given.
     std::function<AddressFit(int threads, int buffers, std::uint64_t bytes)> addressFit;

@@ -4,6 +4,7 @@
 
 #include "console/run/checked_team_machine.h"
 #include "console/sys/interrupt.h"
+#include "console/sys/noise.h"
 #include "console/sys/machine_facts.h"
 #include "console/report/records.h"
 #include "console/run/team_lines.h"
@@ -79,6 +80,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     std::optional<CheckedTeamMachine> checked;
     TeamMachine& machine = context.checkResults ? checked.emplace(base, stopToken()) : base;
     std::vector<double> samples;
+    NoiseWatch noise(context.machineLoad);  // from the first timed cycle
     std::vector<std::vector<double>> threadSamples(cpus.size());
     {
         Team team(machine, stopToken());
@@ -107,6 +109,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
         }
         TeamCycleRule rule;
         rule.passBudget = passBudgetForBytes(selection.bytes);
+        noise = NoiseWatch(context.machineLoad);
         for (int n = 1; kernel && !output.failed(); ++n) {
             TeamCycle cycle;
             if (!team.runCycle(test, *kernel, rule, cycle) || interruptRequested()) break;
@@ -135,5 +138,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     for (const std::vector<double>& thread : threadSamples)
         if (!thread.empty()) medians.push_back(median(thread));
     reporter.summary(selection, stats, medians);
+    const std::string doubt = noise.note(relativeRange(stats), selection.threads);
+    if (!doubt.empty()) output.err(doubt);
     return samples;
 }

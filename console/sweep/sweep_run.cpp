@@ -5,6 +5,7 @@
 #include "console/cli/console_text.h"
 #include "console/run/team_lines.h"
 #include "console/sys/interrupt.h"
+#include "console/sys/noise.h"
 #include "console/report/records.h"
 #include "console/report/reporter.h"
 #include "console/report/sweep_chart.h"
@@ -90,6 +91,7 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
         for (const PlannedTeam& team : plan.teams) run.threadCounts.push_back(team.size());
     }
     reporter->sweepStarts(run, context.facts);
+    const NoiseWatch noise(context.machineLoad);
 
     double planned = 0;
     int total = 0;
@@ -144,8 +146,16 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     tools.progress.clear();
 
     if (sweep) reporter->lines(sweepTableLines(results));
+    // One note for the whole run: its widest spread, and the machine's load.
+    double widest = -1;
+    for (const SweepResult& result : results)
+        for (const SweepPoint& point : result.points)
+            if (point.value > 0) widest = std::max(widest, (point.high - point.low) / point.value);
+    const int most = *std::max_element(run.threadCounts.begin(), run.threadCounts.end());
+    const std::string doubt = noise.note(widest, most);
     if (!sweep && !results.empty() && results.front().points.size() > 1)
         reporter->lines({latencySummaryLine(results.front().points)});
+    if (!doubt.empty()) output.err(doubt);
     if (!plan.plotPath.empty()) {
         const Chart chart = sweepChart(results, context.facts, versionLine(program));
         if (!chartFile.write(plan.plotPath, chartSvg(chart), error)) {

@@ -61,7 +61,10 @@ def quiet_when_not_a_terminal(tool):
     run = subprocess.run([tool, "--sweep", "4K:16K", "--test", "latency"], capture_output=True,
                          text=True, timeout=120)
     assert run.returncode == 0, (run.returncode, run.stderr)
-    assert run.stderr == "", run.stderr
+    # Nothing but, on a busy machine, the note that says so.
+    others = [line for line in run.stderr.splitlines()
+              if not line.endswith("these figures are not this machine's best.")]
+    assert others == [], run.stderr
     assert run.stdout.count("Latency, 1 thread, ") == 4, run.stdout
 
 

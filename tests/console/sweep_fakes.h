@@ -44,9 +44,9 @@ public:
         const PointOutcome outcome = refuse ? refuse(current, bytes) : PointOutcome::Measured;
         if (outcome != PointOutcome::Measured) return outcome;
         measured.push_back(bytes);
-        // A spread of a tenth on either side.
+        // A spread of 2 % on either side: a calm machine's.
         const double median = figure(current, bytes);
-        value = Spread{median, median * 0.9, median * 1.1};
+        value = Spread{median, median * 0.98, median * 1.02};
         return PointOutcome::Measured;
     }
     void finish() override { ++finished; }

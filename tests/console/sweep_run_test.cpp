@@ -78,9 +78,9 @@ TEST_F(SweepRun, PrintsALineForEverySizeThenTheTable) {
     // Lines of both series, then a title of two lines, a header and a row a size.
     ASSERT_EQ(output.outLines.size(), 2 * sizes.size() + 3 + sizes.size());
     // The median, and the range of the cycles behind it.
-    EXPECT_EQ(output.outLines[0], "Fill Memory, 1 thread, 4 KiB: 4.00 GB / sec. (3.60 to 4.40)");
+    EXPECT_EQ(output.outLines[0], "Fill Memory, 1 thread, 4 KiB: 4.00 GB / sec. (3.92 to 4.08)");
     EXPECT_EQ(output.outLines[sizes.size()],
-              "Latency, 1 thread, 4 KiB: 4.0 ns a load (3.6 to 4.4)");
+              "Latency, 1 thread, 4 KiB: 4.0 ns a load (3.9 to 4.1)");
     EXPECT_NE(output.outLines[2 * sizes.size() + 2].find("Fill 1T"), std::string::npos);
     EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00     64.0 ns");
 }
@@ -123,13 +123,13 @@ TEST_F(SweepRun, JsonHasARecordForEveryPoint) {
         if (latency) {
             EXPECT_TRUE(record["gb_per_second"].is_null());
             EXPECT_DOUBLE_EQ(record["ns_per_load"].get<double>(), kib);
-            EXPECT_NEAR(record["min_ns_per_load"].get<double>(), kib * 0.9, 0.001);
-            EXPECT_NEAR(record["max_ns_per_load"].get<double>(), kib * 1.1, 0.001);
+            EXPECT_NEAR(record["min_ns_per_load"].get<double>(), kib * 0.98, 0.001);
+            EXPECT_NEAR(record["max_ns_per_load"].get<double>(), kib * 1.02, 0.001);
         } else {
             EXPECT_TRUE(record["ns_per_load"].is_null());
             EXPECT_NEAR(record["gb_per_second"].get<double>(), 2 * kib, 0.005);
-            EXPECT_NEAR(record["min_gb_per_second"].get<double>(), 2 * kib * 0.9, 0.005);
-            EXPECT_NEAR(record["max_gb_per_second"].get<double>(), 2 * kib * 1.1, 0.005);
+            EXPECT_NEAR(record["min_gb_per_second"].get<double>(), 2 * kib * 0.98, 0.005);
+            EXPECT_NEAR(record["max_gb_per_second"].get<double>(), 2 * kib * 1.02, 0.005);
             EXPECT_DOUBLE_EQ(record["bytes_per_second"].get<double>(), 2 * kib * 1048576000.0);
         }
     }
@@ -141,10 +141,10 @@ TEST_F(SweepRun, CsvHasAHeaderAndARowAPoint) {
     EXPECT_EQ(run({"--sweep", "4K:8K", "--test", "fill,latency", "--format", "csv"}), 0);
     EXPECT_EQ(output.outLines, (std::vector<std::string>{
                                    csvPointHeader(),
-                                   "fill,1,words,4096,4194304000,4.00,,4096,3.60,4.40,,",
-                                   "fill,1,words,8192,8388608000,8.00,,8192,7.20,8.80,,",
-                                   "latency,1,chase,4096,,,4.000,4096,,,3.600,4.400",
-                                   "latency,1,chase,8192,,,8.000,8192,,,7.200,8.800",
+                                   "fill,1,words,4096,4194304000,4.00,,4096,3.92,4.08,,",
+                                   "fill,1,words,8192,8388608000,8.00,,8192,7.84,8.16,,",
+                                   "latency,1,chase,4096,,,4.000,4096,,,3.920,4.080",
+                                   "latency,1,chase,8192,,,8.000,8192,,,7.840,8.160",
                                }));
 }
 
