@@ -47,7 +47,9 @@ TEST(Noise, ANoisyRunSaysWhatItSaw) {
 TEST(Noise, TheSystemsCountersAreReadable) {
     const MachineLoad load = machineLoad(cpuTimes());
     EXPECT_GE(load.cpus, 1);
-    if (load.stolenShare >= 0) EXPECT_LE(load.stolenShare, 1.0);
+    if (load.stolenShare >= 0) {
+        EXPECT_LE(load.stolenShare, 1.0);
+    }
 }
 
 }  // namespace
