@@ -6,6 +6,7 @@
 #include "console/sys/console_output.h"
 #include "console/run/console_run.h"
 #include "console/sys/interrupt.h"
+#include "engine/platform/pages.h"
 
 #ifndef QUILLORY_PROGRAM
 #define QUILLORY_PROGRAM "quillory"
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     ToolContext context{systemEnvironment(), output, QUILLORY_PROGRAM, machineFacts(), true};
     context.machineLoad = machineLoad;
+    context.availableMemory = availableMemoryBytes;
     return consoleMain(args, context);
 }

@@ -18,6 +18,13 @@ struct AddressFit {
 AddressFit fitBuffers(int threads, int buffers, std::uint64_t bytes,
                       const std::vector<std::uint64_t>& freeRegions, std::uint64_t granule);
 
+// What of the memory the system has available the tool takes for buffers:
+// a tenth stays for the system and the other programs.
+constexpr std::uint64_t USABLE_MEMORY_PERCENT = 90;
+inline std::uint64_t usableMemory(std::uint64_t available) {
+    return available / 100 * USABLE_MEMORY_PERCENT;
+}
+
 // The same question about this process's address space as it is now. A
 // 64-bit process always has the room; its limit is memory, found on obtaining.
 AddressFit fitInThisProcess(int threads, int buffers, std::uint64_t bytes);

@@ -310,7 +310,7 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
         return result;
     }
     Tokens tokens;
-    std::vector<int> counts{1};                                  // -1 for all
+    std::vector<int> counts{1};  // -1 for all
     std::string error = tokenize(args, tokens);
     if (error.empty()) error = readValues(tokens, machine, plan, counts);
     if (error.empty()) error = refusedCombination(tokens, plan, counts);
@@ -332,6 +332,13 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
 
     // Thread counts become CPUs once, here; the same count is one team.
     const int all = std::max(1, allThreadsCount(machine.topology));
+    const std::string pinned = tokens.has("--pin") ? lowerCase(tokens["--pin"]) : "";
+    for (int count : counts)
+        if (count > all && !machine.topology.cpus.empty() && pinned != "none")
+            return failure("--threads " + std::to_string(count) + " is more than the " +
+                           std::to_string(all) +
+                           " CPUs this process may use; --pin none runs them anyway, sharing "
+                           "CPUs");
     std::vector<int> resolved;
     for (int count : counts) {
         const int n = count < 0 ? all : count;

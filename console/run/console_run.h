@@ -40,6 +40,9 @@ struct ToolContext {
     TeamMachine* teamMachine = nullptr;
     std::optional<Topology> topology;
     std::optional<CpuFeatures> features;
+    // The memory the system can still give, which a team's buffers must fit
+    // in; none given, only the address space is asked.
+    std::uint64_t (*availableMemory)() = nullptr;
     // What else the machine is doing, for the note on noisy figures; none
     // given, only the cycles' spread is judged.
     LoadSource machineLoad = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/report/svg_chart.h"
 #include "engine/buffer_size.h"
 #include "engine/team_placement.h"
 
@@ -25,18 +26,30 @@ std::string buffersText(int buffers, std::uint64_t bytes) {
     return count + " of " + sizeText(bytes);
 }
 
-std::string addressSpaceLine(int threads, int buffers, std::uint64_t bytes, const AddressFit& fit) {
-    std::string line = threadsText(threads) + " with " + buffersText(buffers, bytes) +
-                       " each do not fit in this process's address space";
+// "; what fits: --size 600M with 15 threads, or --threads 4 with 1000M".
+std::string whatFits(int threads, std::uint64_t bytes, const AddressFit& fit) {
     std::vector<std::string> fits;
     if (fit.largestBytes >= 4096)
         fits.push_back("--size " + sizeText(fit.largestBytes) + " with " + threadsText(threads));
     if (fit.mostThreads >= 1)
         fits.push_back("--threads " + std::to_string(fit.mostThreads) + " with " + sizeText(bytes));
-    if (fits.empty()) return line + "; nothing of this kind fits";
-    line += "; what fits: " + fits.front();
+    if (fits.empty()) return "; nothing of this kind fits";
+    std::string line = "; what fits: " + fits.front();
     if (fits.size() > 1) line += ", or " + fits.back();
     return line;
+}
+
+std::string addressSpaceLine(int threads, int buffers, std::uint64_t bytes, const AddressFit& fit) {
+    return threadsText(threads) + " with " + buffersText(buffers, bytes) +
+           " each do not fit in this process's address space" + whatFits(threads, bytes, fit);
+}
+
+std::string memoryLine(int threads, int buffers, std::uint64_t bytes, std::uint64_t usable,
+                       const AddressFit& fit) {
+    return threadsText(threads) + " with " + buffersText(buffers, bytes) +
+           " each need more than the " + binarySize(usable) +
+           " of memory the system can give (nine tenths of what it has available)" +
+           whatFits(threads, bytes, fit);
 }
 
 std::vector<std::string> kernelListLines(CpuFeatures features) {

@@ -14,6 +14,11 @@
 // What is said when the buffers cannot fit in the address space.
 std::string addressSpaceLine(int threads, int buffers, std::uint64_t bytes, const AddressFit& fit);
 
+// What is said when the buffers need more than the memory the system has
+// available (`usable` of it is the tool's to take).
+std::string memoryLine(int threads, int buffers, std::uint64_t bytes, std::uint64_t usable,
+                       const AddressFit& fit);
+
 // "two buffers of 64K": a thread's buffers as the messages count them.
 std::string buffersText(int buffers, std::uint64_t bytes);
 

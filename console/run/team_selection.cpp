@@ -74,6 +74,19 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
         trouble.noMemory = true;
         return {};
     }
+    // Nor beyond the memory the system can give, which would end this or
+    // another program instead of refusing the run.
+    const std::uint64_t usable =
+        context.availableMemory ? usableMemory(context.availableMemory()) : 0;
+    const AddressFit memory =
+        fitBuffers(selection.threads, test.buffers, selection.bytes, {usable}, PAGE_BYTES);
+    if (usable && !memory.fits) {
+        announce();
+        output.err(prefix +
+                   memoryLine(selection.threads, test.buffers, selection.bytes, usable, memory));
+        trouble.noMemory = true;
+        return {};
+    }
     const PassKernel* kernel = plan.kernel;
 
     TeamMachine& base = context.teamMachine ? *context.teamMachine : systemTeamMachine();

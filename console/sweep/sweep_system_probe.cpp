@@ -17,9 +17,6 @@ constexpr std::int64_t UNBOUNDED_PASSES = std::int64_t{1} << 40;
 // doubling sweep restarts its team every few points, not at each.
 constexpr std::uint64_t GROWTH = 8;
 
-// What the system keeps for itself and everyone else of what it has free.
-constexpr std::uint64_t AVAILABLE_SHARE_PERCENT = 90;
-
 }  // namespace
 
 PointBudget pointBudget(std::uint64_t bytes, int cycles) {
@@ -46,7 +43,7 @@ bool SystemSweepProbe::fits(std::uint64_t bytes) const {
     const std::uint64_t buffers = static_cast<std::uint64_t>(current.threads()) *
                                   static_cast<std::uint64_t>(current.test->buffers);
     const std::uint64_t free = availableBytes ? availableBytes() : 0;
-    if (free && bytes > free / 100 * AVAILABLE_SHARE_PERCENT / buffers) return false;
+    if (free && bytes > usableMemory(free) / buffers) return false;
     if (current.test->measure == Measure::Latency) return true;
     return fitInThisProcess(current.threads(), current.test->buffers, bytes).fits;
 }

@@ -164,8 +164,8 @@ struct InvalidCase {
     std::string error;  // the whole line, so that it names the culprit and why
 };
 
-const std::string TESTS_OFFERED = " (" + testNames(OFFER_RUN) +
-                                  "; a list text or an index 0-3; a comma list with --sweep)";
+const std::string TESTS_OFFERED =
+    " (" + testNames(OFFER_RUN) + "; a list text or an index 0-3; a comma list with --sweep)";
 const std::string SIZES_OFFERED = " (megabytes such as 100, or with K, M or G: 64K, 32M, 1.5G)";
 const std::string KERNELS_OFFERED =
     " (words, libc, sse2, sse2-prefetch, avx2, avx2-prefetch, avx512, avx512-prefetch, stream or "
@@ -227,6 +227,14 @@ const InvalidCase INVALID[] = {
     {{"--threads", "2,4"}, "--threads takes one count, or a comma list with --sweep"},
     {{"--plot", "x.svg"}, "--plot draws the chart of a sweep; add --sweep"},
     {{"--test", "latency", "--plot", "a.svg"}, "--plot draws the chart of a sweep; add --sweep"},
+    // More threads than CPUs share them, which only --pin none may ask for.
+    {{"--threads", "5"},
+     "--threads 5 is more than the 4 CPUs this process may use; --pin none runs them anyway, "
+     "sharing CPUs"},
+    {{"--sweep", "--threads", "1,8", "--pin", "cores"},
+     "--threads 8 is more than the 4 CPUs this process may use; --pin none runs them anyway, "
+     "sharing CPUs"},
+    {{"--threads", "5", "--pin", "none"}, ""},
     // What latency, one thread's chase, has no use for.
     {{"--test", "latency", "--threads", "4"}, "--threads" + LATENCY_THREAD},
     {{"--sweep", "--test", "latency", "--threads", "1,all"}, "--threads" + LATENCY_THREAD},

@@ -133,6 +133,33 @@ TEST_F(TeamRun, OneThreadsRefusedBuffersReleaseEveryonesAndEndWithCode3) {
     expectEverythingBack(team);
 }
 
+TEST_F(TeamRun, BuffersBeyondTheAvailableMemoryAreRefusedBeforeAnythingIsObtained) {
+    // 1 GiB available, of which the run may take nine tenths: 921.6 MiB.
+    availableMemory = [] { return std::uint64_t{1} << 30; };
+    const struct {
+        std::vector<std::string> args;
+        int exit;
+    } cases[] = {
+        {{"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"}, 3},  // 928 MiB
+        {{"--threads", "4", "--test", "copy", "--size", "115M", "--cycles", "1"}, 0},  // 920 MiB
+        {{"--threads", "4", "--size", "230M", "--cycles", "1"}, 0},  // fill holds one buffer
+    };
+    for (const auto& c : cases) {
+        output = CapturedOutput();
+        team.counting.refuse = nullptr;
+        const int before = team.counting.counts().obtains;
+        EXPECT_EQ(run(c.args), c.exit) << c.args[5];
+        if (c.exit == 0) continue;
+        EXPECT_EQ(team.counting.counts().obtains, before) << "nothing obtained";
+        EXPECT_TRUE(output.outLines.empty());
+        const std::vector<std::string> expected{
+            "quillory: 4 threads with two buffers of 116M each need more than the 921.6 MiB of "
+            "memory the system can give (nine tenths of what it has available); what fits: "
+            "--size 117964K with 4 threads, or --threads 3 with 116M"};
+        EXPECT_EQ(output.errLines, expected);
+    }
+}
+
 TEST_F(TeamRun, BuffersBeyondTheAddressSpaceAreRefusedBeforeAnythingIsObtained) {
     // Each test's buffers are counted from its row: fill writes one, copy reads a second.
     const struct {

@@ -36,8 +36,11 @@ protected:
         context.topology = topology;
         context.features = features;
         context.addressFit = addressFit;
+        context.availableMemory = availableMemory;
         return consoleMain(args, context);
     }
+
+    std::uint64_t (*availableMemory)() = nullptr;  // the system's memory: not asked
 
     Machine machine;
     CapturedOutput output;
