@@ -8,6 +8,7 @@
 #include "console/report/json_record.h"
 #include "console/report/records.h"
 #include "console/report/svg_chart.h"
+#include "engine/curve_edges.h"
 #include "engine/statistics.h"
 
 namespace {
@@ -117,6 +118,30 @@ std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
     return row + fixed(point.value, 0) + "," + fixed(point.value / SWEEP_GB_BYTES, 2) + "," +
            total + "," + fixed(point.low / SWEEP_GB_BYTES, 2) + "," +
            fixed(point.high / SWEEP_GB_BYTES, 2) + ",,";
+}
+
+std::vector<std::string> edgeLines(const std::vector<SweepResult>& results,
+                                   const std::vector<CacheLevel>& caches) {
+    std::string measured;
+    for (const SweepResult& result : results) {
+        std::vector<CurvePoint> curve;
+        for (const SweepPoint& point : result.points) curve.push_back({point.bytes, point.value});
+        std::string sizes;
+        for (const CurveEdge& edge : curveEdges(curve, isLatency(result.series)))
+            sizes += (sizes.empty() ? "" : ", ") + binarySize(edge.bytes);
+        if (!sizes.empty())
+            measured += (measured.empty() ? "" : "; ") + seriesLabel(result.series) + ": " + sizes;
+    }
+    if (measured.empty()) return {};
+    std::string reported;
+    for (const CacheLevel& cache : caches) {
+        if (cache.type == CacheType::Instruction || cache.bytes == 0) continue;
+        reported += (reported.empty() ? "" : ", ") + std::string("L") +
+                    std::to_string(cache.level) + (cache.type == CacheType::Data ? "d " : " ") +
+                    binarySize(cache.bytes);
+    }
+    return {"Measured edges (where the curves step): " + measured + ".",
+            "Reported caches: " + (reported.empty() ? std::string("none") : reported) + "."};
 }
 
 std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results) {

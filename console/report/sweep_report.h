@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/sweep/sweep_probe.h"
+#include "engine/platform/cache_info.h"
 #include "engine/result_line.h"
 
 struct SweepPoint {
@@ -41,6 +42,13 @@ std::string latencySummaryLine(const std::vector<SweepPoint>& figures);
 std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point);
 std::string csvPointHeader();
 std::string csvPointRecord(const SweepResult& result, const SweepPoint& point);
+
+// Where each series' curve steps, found from its points, beside the caches
+// the system reports: "Measured edges: Fill Memory, 1 thread: 38.1 KiB,
+// 608.9 KiB; ...", then "Reported caches: L1d 32 KiB, L2 512 KiB, L3 32 MiB".
+// Empty when no curve has an edge.
+std::vector<std::string> edgeLines(const std::vector<SweepResult>& results,
+                                   const std::vector<CacheLevel>& caches);
 
 // A row a size, a column a series; "-" where a series has no figure.
 std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results);

@@ -145,7 +145,10 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     }
     tools.progress.clear();
 
-    if (sweep) reporter->lines(sweepTableLines(results));
+    if (sweep) {
+        reporter->lines(sweepTableLines(results));
+        reporter->lines(edgeLines(results, context.facts.caches));
+    }
     // One note for the whole run: its widest spread, and the machine's load.
     double widest = -1;
     for (const SweepResult& result : results)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "console/sweep/sweep_sizes.h"
@@ -53,13 +54,20 @@ protected:
         return c.liveBlocks ? c.liveBytes / c.liveBlocks : 0;
     }
 
+    // Called on each thread of the team as it obtains its buffers.
+    void record(std::uint64_t bytes) {
+        std::lock_guard<std::mutex> lock(guard);
+        obtained.push_back(bytes);
+    }
+
     FakeTeamMachine machine;
     std::atomic<bool> stop{false};
+    std::mutex guard;
+    std::vector<std::uint64_t> obtained;
 };
 
 TEST_F(SweepProbeTest, BuffersGrowWithTheSizesAFewSizesAhead) {
-    std::vector<std::uint64_t> obtained;
-    machine.counting.beforeObtain = [&](std::uint32_t bytes) { obtained.push_back(bytes); };
+    machine.counting.beforeObtain = [&](std::uint32_t bytes) { record(bytes); };
     const SweepSeries copy{findTest("copy"), PlannedTeam{{-1, -1}}};
     const std::vector<std::uint64_t> sizes = sweepSizes(4 * KIB, 64 * MIB);
     const std::vector<PointOutcome> outcomes = measureAll(copy, sizes);
@@ -80,8 +88,7 @@ TEST_F(SweepProbeTest, ASizeBeyondTheAvailableMemoryEndsTheSeriesBeforeAnythingI
     // 10 MiB available: a tenth is kept, so two threads' two buffers may be
     // 2.25 MiB each at most.
     availableBytes = 10 * MIB;
-    std::vector<std::uint64_t> obtained;
-    machine.counting.beforeObtain = [&](std::uint32_t bytes) { obtained.push_back(bytes); };
+    machine.counting.beforeObtain = [&](std::uint32_t bytes) { record(bytes); };
     const SweepSeries copy{findTest("copy"), PlannedTeam{{-1, -1}}};
     const std::vector<std::uint64_t> sizes = sweepSizes(1 * MIB, 4 * MIB);
     const std::vector<PointOutcome> outcomes = measureAll(copy, sizes);

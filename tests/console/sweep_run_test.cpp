@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -34,6 +35,11 @@ protected:
         SweepTools tools{probe, progress, [] { return 0.0; }};
         ToolContext context{machine, output, "quillory", fixedFacts(), false};
         return runSweep(parsed.plan, tools, context);
+    }
+
+    bool hasLine(const std::string& line) const {
+        return std::find(output.outLines.begin(), output.outLines.end(), line) !=
+               output.outLines.end();
     }
 
     std::string tempChart() {
@@ -75,14 +81,17 @@ TEST_F(SweepRun, PrintsALineForEverySizeThenTheTable) {
     EXPECT_EQ(probe.started[0].largest, 64 * KiB);
     EXPECT_EQ(probe.measured.size(), 2 * sizes.size());
     EXPECT_EQ(probe.finished, 2);
-    // Lines of both series, then a title of two lines, a header and a row a size.
-    ASSERT_EQ(output.outLines.size(), 2 * sizes.size() + 3 + sizes.size());
+    // Lines of both series, then a title of two lines, a header and a row a
+    // size, then the edges measured and the caches reported.
+    ASSERT_EQ(output.outLines.size(), 2 * sizes.size() + 3 + sizes.size() + 2);
     // The median, and the range of the cycles behind it.
     EXPECT_EQ(output.outLines[0], "Fill Memory, 1 thread, 4 KiB: 4.00 GB / sec. (3.92 to 4.08)");
     EXPECT_EQ(output.outLines[sizes.size()],
               "Latency, 1 thread, 4 KiB: 4.0 ns a load (3.9 to 4.1)");
     EXPECT_NE(output.outLines[2 * sizes.size() + 2].find("Fill 1T"), std::string::npos);
-    EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00     64.0 ns");
+    EXPECT_TRUE(hasLine("    64 KiB       64.00     64.0 ns"));
+    // The fake latency climbs all the way: one edge, beside the caches reported.
+    EXPECT_EQ(output.outLines.back(), "Reported caches: L1d 32 KiB, L2 1 MiB, L3 32 MiB.");
 }
 
 TEST_F(SweepRun, ASizeIsEachThreadsBuffersInATeamAsOnOneThread) {
@@ -92,7 +101,7 @@ TEST_F(SweepRun, ASizeIsEachThreadsBuffersInATeamAsOnOneThread) {
     twice.insert(twice.end(), sizes.begin(), sizes.end());
     EXPECT_EQ(probe.measured, twice);
     // One size, one row of the table.
-    EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00      256.00");
+    EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00      256.00") << "no edge, no line";
 }
 
 TEST(SweepTable, OneSizeIsOneRow) {
@@ -200,7 +209,7 @@ TEST_F(SweepRun, ASizeWithoutMemoryEndsItsSeriesThereAndTheOthersGoOn) {
                         "threads cannot be had; the sizes before it are measured"),
               output.errLines.end());
     // The sizes it had are in the table.
-    EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00           -     64.0 ns");
+    EXPECT_TRUE(hasLine("    64 KiB       64.00           -     64.0 ns"));
 }
 
 TEST_F(SweepRun, AChartThatCannotBeWrittenStopsBeforeMeasuring) {
