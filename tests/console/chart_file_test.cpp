@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -78,15 +79,19 @@ int temporaries(const std::string& directory) {
 
 class ChartFileTest : public ::testing::Test {
 protected:
+    // A directory of each test's own: ctest runs them side by side.
     void SetUp() override {
         clearInterrupt();
-        dir = ::testing::TempDir();
-        path = dir + "chart_file_test.svg";
-        std::remove(path.c_str());
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = ::testing::TempDir() + "chart_file_" + test->test_suite_name() + "_" + test->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        dir += "/";
+        path = dir + "chart.svg";
     }
     void TearDown() override {
         clearInterrupt();
-        std::remove(path.c_str());
+        std::filesystem::remove_all(std::filesystem::u8path(dir));
     }
     std::string dir, path, error;
 };
@@ -131,11 +136,6 @@ TEST_F(ChartFileTest, AnyNameIsWrittenAsGiven) {
         ASSERT_EQ(chart.write(SVG, error), ChartStatus::Done) << error;
     }
     EXPECT_EQ(contents(name), SVG);
-#ifdef _WIN32
-    EXPECT_TRUE(DeleteFileW(wide(name).c_str()));
-#else
-    EXPECT_EQ(std::remove(name.c_str()), 0);
-#endif
 }
 
 TEST(TemporaryChartPath, BesideTheTargetNamedForItAndNeverTooLong) {
@@ -169,16 +169,11 @@ class SharedDirectory : public ChartFileTest {
 protected:
     void SetUp() override {
         ChartFileTest::SetUp();
-        shared = dir + "chart_file_shared";
-        ASSERT_EQ(system(("rm -rf '" + shared + "'").c_str()), 0);
+        shared = dir + "shared";
         ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
         ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
         link = shared + "/chart.svg";
         put(path, OLD);
-    }
-    void TearDown() override {
-        ASSERT_EQ(system(("rm -rf '" + shared + "'").c_str()), 0);
-        ChartFileTest::TearDown();
     }
     std::string shared, link;
 };
