@@ -65,13 +65,15 @@ Resolved resolve(std::string path) {
         const bool planted = plantedBySomeoneElse(entry, directory);
         if (S_ISLNK(entry.st_mode)) {
             if (planted)
-                return refused(path + " is a link another user put in a shared directory; "
-                                      "not followed");
+                return refused(path +
+                               " is a link another user put in a shared directory; "
+                               "not followed");
             // /dev/stdout and the like: /proc's links name what no path reaches.
             if (inProcFs(dir)) {
                 struct stat pointed {};
                 if (stat(path.c_str(), &pointed) != 0) return refused(std::strerror(errno));
-                if (S_ISREG(pointed.st_mode) || S_ISFIFO(pointed.st_mode) || S_ISCHR(pointed.st_mode))
+                if (S_ISREG(pointed.st_mode) || S_ISFIFO(pointed.st_mode) ||
+                    S_ISCHR(pointed.st_mode))
                     return Resolved{Where::Direct, path, ""};
                 return refused("not a file, a pipe or a character device");
             }
@@ -94,8 +96,9 @@ Resolved resolve(std::string path) {
         }
         if (S_ISFIFO(entry.st_mode) || S_ISCHR(entry.st_mode)) {
             if (planted)
-                return refused(path + " belongs to another user in a shared directory; "
-                                      "not written");
+                return refused(path +
+                               " belongs to another user in a shared directory; "
+                               "not written");
             return Resolved{Where::Direct, path, ""};
         }
         return refused("not a file, a pipe or a character device");

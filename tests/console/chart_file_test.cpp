@@ -30,9 +30,9 @@ const std::string OLD = "<svg>the chart before</svg>\n";
 #ifdef _WIN32
 std::wstring wide(const std::string& text) {
     std::wstring out(text.size(), L'\0');
-    out.resize(static_cast<std::size_t>(MultiByteToWideChar(
-        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0],
-        static_cast<int>(out.size()))));
+    out.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(),
+                                                            static_cast<int>(text.size()), &out[0],
+                                                            static_cast<int>(out.size()))));
     return out;
 }
 #endif
