@@ -206,23 +206,31 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-std::string quotedArgument(const std::string& argument) {
+namespace {
+
+std::string quoted(const std::string& text, bool escapeBackslash) {
     static const char HEX[] = "0123456789ABCDEF";
-    std::string quoted = "'";
-    for (const char c : argument) {
+    std::string out = "'";
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\')
-            quoted += "\\\\";
+        if (c == '\\' && escapeBackslash)
+            out += "\\\\";
         else if (byte >= 0x20 && byte < 0x7F)
-            quoted += c;
+            out += c;
         else if (c == '\t')
-            quoted += "\\t";
+            out += "\\t";
         else if (c == '\n')
-            quoted += "\\n";
+            out += "\\n";
         else if (c == '\r')
-            quoted += "\\r";
+            out += "\\r";
         else
-            quoted += std::string("\\x") + HEX[byte >> 4] + HEX[byte & 15];
+            out += std::string("\\x") + HEX[byte >> 4] + HEX[byte & 15];
     }
-    return quoted + "'";
+    return out + "'";
 }
+
+}  // namespace
+
+std::string quotedArgument(const std::string& argument) { return quoted(argument, true); }
+
+std::string quotedPath(const std::string& path) { return quoted(path, false); }

@@ -33,6 +33,9 @@ int earlierTestOfSameKernel(int testIndex);
 // backslash) written as an escape, so that no message sends a control
 // sequence back to the terminal: '\x1B[2J'.
 std::string quotedArgument(const std::string& argument);
+// A file name so: the same escapes, but a backslash as it is, since no
+// terminal acts on one and it separates Windows's directories.
+std::string quotedPath(const std::string& path);
 
 // ASCII letters in lower case, for names given in any case.
 std::string lowerCase(std::string text);

@@ -70,9 +70,14 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     Trouble trouble;
     ChartFile chartFile;
     std::string error;
-    if (!plan.plotPath.empty() && !chartFile.open(plan.plotPath, error)) {
-        output.err(program + ": " + error);
-        return EXIT_WRITE_FAILED;
+    if (!plan.plotPath.empty()) {
+        const ChartStatus opened = chartFile.open(plan.plotPath, error);
+        // Stopped while a FIFO waited for its reader: nothing measured, nothing to say.
+        if (opened == ChartStatus::Stopped) return EXIT_SIGNAL_BASE + interruptSignal();
+        if (opened == ChartStatus::Failed) {
+            output.err(program + ": " + error);
+            return EXIT_WRITE_FAILED;
+        }
     }
     const bool sweep = plan.action == PlanAction::Sweep;
     // Latency alone: --cycles figures at its one size, and their spread.
@@ -161,10 +166,10 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     if (!doubt.empty()) output.err(doubt);
     if (!plan.plotPath.empty()) {
         const Chart chart = sweepChart(results, context.facts, versionLine(program));
-        if (!chartFile.write(plan.plotPath, chartSvg(chart), error)) {
-            output.err(program + ": " + error);
-            trouble.chartFailed = true;
-        }
+        const ChartStatus written = chartFile.write(chartSvg(chart), error);
+        if (written != ChartStatus::Done) output.err(program + ": " + error);
+        // A stop that cut the chart short is the stop's exit code.
+        if (written == ChartStatus::Failed) trouble.chartFailed = true;
     }
 
     if (output.failed()) {
