@@ -15,7 +15,8 @@ struct SweepSeries {
     int threads() const { return team.size(); }
 };
 
-enum class PointOutcome { Measured, Stopped, NoMemory, NoThreads, NoKernel };
+// NoThreadMemory: no memory for the threads' stacks beside their buffers.
+enum class PointOutcome { Measured, Stopped, NoMemory, NoThreads, NoThreadMemory, NoKernel };
 
 class SweepProbe {
 public:

@@ -78,6 +78,7 @@ PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
     case TeamStart::NoMemory: return PointOutcome::NoMemory;
     case TeamStart::NoCpu:
     case TeamStart::NoThread: return PointOutcome::NoThreads;
+    case TeamStart::NoThreadMemory: return PointOutcome::NoThreadMemory;
     }
     capacity = want;
     if (!asked) {
