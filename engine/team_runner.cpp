@@ -40,6 +40,14 @@ private:
     const std::atomic<bool>& token;
 };
 
+// A thread's stack comes out of the same address space and memory as the
+// buffers: the system says so with "try again" (its stack could not be
+// mapped) or "not enough memory".
+bool lacksMemory(const std::error_code& code) {
+    return code == std::errc::resource_unavailable_try_again ||
+           code == std::errc::not_enough_memory;
+}
+
 }  // namespace
 
 Team::Team(TeamMachine& machine, const std::atomic<bool>& stop) : env(machine), stopToken(stop) {}
@@ -64,10 +72,10 @@ TeamStart Team::start(const TeamPlan& plan) {
         try {
             worker.thread = std::thread(&Team::work, this, std::ref(worker));
             ++started;
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
             workers.pop_back();
             std::lock_guard<std::mutex> lock(guard);
-            failure = TeamStart::NoThread;
+            failure = lacksMemory(error.code()) ? TeamStart::NoThreadMemory : TeamStart::NoThread;
             break;
         }
     }

@@ -23,7 +23,8 @@ struct TeamPlan {
     std::vector<int> cpus;  // one entry a thread: its CPU, or -1 to leave it unbound
 };
 
-enum class TeamStart { Ready, NoMemory, NoCpu, NoThread };
+// NoThreadMemory: the system had no memory for another thread's stack.
+enum class TeamStart { Ready, NoMemory, NoCpu, NoThread, NoThreadMemory };
 
 struct TeamCycleRule {
     std::uint64_t cycleNs = std::uint64_t{CYCLE_MS} * 1000000;

@@ -125,7 +125,7 @@ int runMeasurement(const RunPlan& plan, ToolContext& context) {
     if (plan.action == PlanAction::MeasureAll || plan.isDialogs())
         runRecord(planSelection(plan, plan.test(), plan.sizeIndex));
     // Nothing is measured for a reader that cannot be reached.
-    if (output.failed()) return exitCodeOf(trouble, context);
+    if (output.failed(Stream::Out)) return exitCodeOf(trouble, context);
 
     if (plan.action == PlanAction::Measure) {
         measureSelection(plan, planSelection(plan, plan.test(), plan.sizeIndex), *reporter, context,
@@ -134,7 +134,8 @@ int runMeasurement(const RunPlan& plan, ToolContext& context) {
     }
 
     MedianTable table = emptyMedianTable();
-    auto goOn = [&] { return !interruptRequested() && !output.failed(); };
+    // Standard error refusing a note does not end the figures.
+    auto goOn = [&] { return !interruptRequested() && !output.failed(Stream::Out); };
     for (int t = 0; t < TEST_COUNT && goOn(); ++t) {
         if (!measuredInAll(t)) continue;
         for (int s = 0; s < SIZE_COUNT && goOn(); ++s)

@@ -25,6 +25,8 @@ std::string startFailureLine(TeamStart start, const Selection& selection) {
                " cannot be obtained";
     case TeamStart::NoCpu: return "a thread of " + team + " cannot be bound to its CPU";
     case TeamStart::NoThread: return "the " + team + " cannot be started";
+    case TeamStart::NoThreadMemory:
+        return "the " + team + " cannot be started: there is no memory for their stacks";
     case TeamStart::Ready: break;
     }
     return "";
@@ -123,7 +125,9 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
         TeamCycleRule rule;
         rule.passBudget = passBudgetForBytes(selection.bytes);
         noise = NoiseWatch(context.machineLoad);
-        for (int n = 1; kernel && !output.failed(); ++n) {
+        // A note that standard error refused ends nothing: the figures go to
+        // standard output, and the failure is in the exit code.
+        for (int n = 1; kernel && !output.failed(Stream::Out); ++n) {
             TeamCycle cycle;
             if (!team.runCycle(test, *kernel, rule, cycle) || interruptRequested()) break;
             TeamFigures figures;

@@ -17,8 +17,17 @@ struct SweepSeries {
 };
 
 // NoRoom: the buffers would take more than the memory the system has
-// available, or the address space; NoMemory: the system refused them.
-enum class PointOutcome { Measured, Stopped, NoRoom, NoMemory, NoThreads, NoKernel };
+// available, or the address space; NoMemory: the system refused them;
+// NoThreadMemory: no memory for the threads' stacks beside their buffers.
+enum class PointOutcome {
+    Measured,
+    Stopped,
+    NoRoom,
+    NoMemory,
+    NoThreads,
+    NoThreadMemory,
+    NoKernel
+};
 
 class SweepProbe {
 public:

@@ -8,6 +8,7 @@
 #include "console/sys/noise.h"
 #include "console/report/records.h"
 #include "console/report/reporter.h"
+#include "console/report/svg_chart.h"
 #include "console/report/sweep_chart.h"
 #include "console/report/sweep_report.h"
 #include "console/sweep/sweep_sizes.h"
@@ -35,6 +36,11 @@ std::string seriesEnd(const SweepSeries& series, PointOutcome outcome, std::uint
     case PointOutcome::NoMemory:
         return head + buffers + " cannot be had; the sizes before it are measured";
     case PointOutcome::NoThreads: return head + "the threads cannot be started or bound";
+    case PointOutcome::NoThreadMemory:
+        return head + "there is no memory for the stacks of " +
+               (threads == 1 ? "its thread" : "its " + std::to_string(threads) + " threads") +
+               " beside " + buffersText(series.test->buffers, bytes) +
+               " each; the sizes before it are measured";
     case PointOutcome::NoKernel: return head + "no kernel could be measured";
     case PointOutcome::Measured:
     case PointOutcome::Stopped: break;
@@ -108,7 +114,8 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     const double begun = tools.seconds();
     double budgetDone = 0;
     int done = 0;
-    auto goOn = [&] { return !interruptRequested() && !output.failed(); };
+    // Standard error refusing a note does not end the figures.
+    auto goOn = [&] { return !interruptRequested() && !output.failed(Stream::Out); };
 
     std::vector<SweepResult> results;
     for (const SweepSeries& series : allSeries) {
@@ -164,6 +171,9 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     if (!sweep && !results.empty() && results.front().points.size() > 1)
         reporter->lines({latencySummaryLine(results.front().points)});
     if (!doubt.empty()) output.err(doubt);
+    // Stopped before its first figure: said as a run says it.
+    if (!sweep && interruptRequested() && (results.empty() || results.front().points.empty()))
+        reporter->lines({"Summary: Latency on " + binarySize(plan.bytes) + ", no figure completed"});
     if (!plan.plotPath.empty()) {
         const Chart chart = sweepChart(results, context.facts, versionLine(program));
         const ChartStatus written = chartFile.write(chartSvg(chart), error);

@@ -65,6 +65,7 @@ PointOutcome SystemSweepProbe::obtain(std::uint64_t bytes) {
         TeamPlan{static_cast<std::size_t>(bytes), current.test->buffers, current.team.cpus})) {
     case TeamStart::Ready: return PointOutcome::Measured;
     case TeamStart::NoMemory: return PointOutcome::NoMemory;
+    case TeamStart::NoThreadMemory: return PointOutcome::NoThreadMemory;
     case TeamStart::NoCpu:
     case TeamStart::NoThread: break;
     }

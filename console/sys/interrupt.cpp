@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "console/sys/interrupt_wake.h"
+
 namespace {
 
 std::atomic<int> interrupted{0};  // the signal of the first request
@@ -21,6 +23,7 @@ void requestInterrupt(int signal) noexcept {
     interrupted.compare_exchange_strong(none, signal > 0 ? signal : SIGNAL_INT);
     stopping.store(true);
     running.store(0);
+    wakeWaitingWrites();
 }
 
 std::atomic<int>& consoleRunFlag() { return running; }

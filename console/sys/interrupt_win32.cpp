@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "console/sys/interrupt.h"
+#include "console/sys/interrupt_wake.h"
 
 namespace {
 
@@ -11,7 +12,37 @@ constexpr DWORD CLOSE_GRACE_MS = 10000;
 // Runs on a thread of its own that the system starts for each event.
 BOOL WINAPI onConsoleControl(DWORD event) noexcept { return handleConsoleEvent(event); }
 
+// The thread whose write waits, with the right to cancel its I/O; the lock
+// keeps its handle open while a request cancels through it.
+SRWLOCK writerLock = SRWLOCK_INIT;
+HANDLE writer = nullptr;
+
 }  // namespace
+
+WaitingWrite::WaitingWrite() {
+    HANDLE self = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    AcquireSRWLockExclusive(&writerLock);
+    writer = self;
+    ReleaseSRWLockExclusive(&writerLock);
+}
+
+WaitingWrite::~WaitingWrite() {
+    AcquireSRWLockExclusive(&writerLock);
+    const HANDLE self = writer;
+    writer = nullptr;
+    ReleaseSRWLockExclusive(&writerLock);
+    if (self) CloseHandle(self);
+}
+
+// Requests come on a thread of the system's, never inside the writer: a
+// lock is safe here.
+void wakeWaitingWrites() noexcept {
+    AcquireSRWLockExclusive(&writerLock);
+    if (writer) CancelSynchronousIo(writer);
+    ReleaseSRWLockExclusive(&writerLock);
+}
 
 bool handleConsoleEvent(unsigned long event) {
     const int signal = signalForConsoleEvent(event);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/sys/console_output.h"
+#include "console/sys/interrupt.h"
 #include "console/sys/machine_facts.h"
 #include "engine/cycle_tally.h"
 #include "engine/worker_environment.h"
@@ -48,15 +49,22 @@ public:
     // True: this line is not written, and the system gives `reason`.
     std::function<bool(Stream, const std::string&)> refuse;
     std::string reason = "No space left on device";
+    // True: this line meets a reader who does not read, and a stop request
+    // comes while it waits.
+    std::function<bool(Stream, const std::string&)> stopAt;
 
 protected:
-    bool writeLine(Stream stream, const std::string& line, std::string& why) override {
+    LineWrite writeLine(Stream stream, const std::string& line, std::string& why) override {
+        if (stopAt && stopAt(stream, line)) {
+            requestInterrupt(SIGNAL_TERM);
+            return LineWrite::Stopped;
+        }
         if (refuse && refuse(stream, line)) {
             why = reason;
-            return false;
+            return LineWrite::Failed;
         }
         (stream == Stream::Out ? outLines : errLines).push_back(line);
-        return true;
+        return LineWrite::Written;
     }
 };
 

@@ -46,7 +46,10 @@ bool waitsInAWrite(pid_t pid, const Deadline& deadline) {
     return waitUntil(deadline.remainingMs(), [&] {
         std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
         std::string number, fd;
-        return syscall >> number >> fd && number == std::to_string(SYS_write) && fd == "0x1";
+        // A write to standard output, or the poll that waits before one.
+        return syscall >> number >> fd &&
+               ((number == std::to_string(SYS_write) && fd == "0x1") ||
+                number == std::to_string(SYS_poll));
     });
 }
 
@@ -195,7 +198,9 @@ TEST(SignalRun, SigtermEndsEveryThreadOfATeamWithItsSummary) {
     EXPECT_EQ(lines.back().rfind("Threads: 2, slowest ", 0), 0u) << lines.back();
 }
 
-TEST(SignalRun, ALineWaitingOnAFullPipeIsWrittenAndCounted) {
+// A reader that does not read must not hold a stopped run: the line that
+// waited is given up and not counted, and the summary goes to standard error.
+TEST(SignalRun, ALineWaitingOnAFullPipeIsGivenUpUncountedWhenAStopComes) {
     for (const int signal : {SIGINT, SIGTERM}) {
         std::size_t prefill = 0;
         Child child({"--size", "10"}, &prefill);
@@ -203,22 +208,15 @@ TEST(SignalRun, ALineWaitingOnAFullPipeIsWrittenAndCounted) {
         ASSERT_TRUE(waitsInAWrite(child.pid, Deadline(FIRST_LINE_TIMEOUT_MS)))
             << "the first line never waited on the pipe";
         kill(child.pid, signal);
-        // Give the signal time to land while the write still waits.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The pipe is read only once the tool has ended.
         const Deadline end(END_TIMEOUT_MS);
-        ASSERT_TRUE(child.readUntil(end, [] { return false; }))
-            << "output still open " << END_TIMEOUT_MS << " ms after signal " << signal << "; saw "
-            << child.output.seen();
         int status = 0;
         ASSERT_TRUE(child.waitForExit(end, status)) << "still running after signal " << signal;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-        std::vector<std::string> lines = child.output.lines();
-        ASSERT_FALSE(lines.empty());
-        ASSERT_GE(lines.front().size(), prefill);
-        lines.front().erase(0, prefill);  // the line after the filling
-        expectCyclesThenSummary(lines, "Fill Memory", "10 Mega Byte");
-        EXPECT_EQ(lines.size(), 2u);  // the line that waited, then its summary
+        ASSERT_TRUE(child.readUntil(end, [] { return false; }));
+        // The filling has no line end: a line written after it would show.
+        EXPECT_TRUE(child.output.lines().empty()) << child.output.seen();
     }
 }
 

@@ -179,6 +179,21 @@ TEST_F(SweepRun, LatencyCyclesAreRepeatedFiguresAndTheirSpread) {
     EXPECT_EQ(output.errLines[0].rfind("Summary: Latency on 4 KiB, 2 figures", 0), 0u);
 }
 
+TEST_F(SweepRun, LatencyStoppedBeforeItsFirstFigureSaysSoAsARunDoes) {
+    probe.stopAfter = 0;
+    EXPECT_EQ(run({"--test", "latency", "--size", "4K", "--cycles", "3"}),
+              EXIT_SIGNAL_BASE + SIGNAL_INT);
+    EXPECT_EQ(output.outLines,
+              (std::vector<std::string>{"Summary: Latency on 4 KiB, no figure completed"}));
+    output = CapturedOutput();
+    clearInterrupt();
+    probe.measured.clear();
+    EXPECT_EQ(run({"--test", "latency", "--size", "4K", "--format", "json"}),
+              EXIT_SIGNAL_BASE + SIGNAL_INT);
+    EXPECT_EQ(output.errLines,
+              (std::vector<std::string>{"Summary: Latency on 4 KiB, no figure completed"}));
+}
+
 TEST_F(SweepRun, AStopEndsTheSweepAndTheChartHoldsWhatWasMeasured) {
     probe.stopAfter = 3;
     EXPECT_EQ(run({"--sweep", "4K:1M", "--test", "fill,latency", "--plot", tempChart()}),
