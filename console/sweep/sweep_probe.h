@@ -15,7 +15,8 @@ struct SweepSeries {
     int threads() const { return team.size(); }
 };
 
-enum class PointOutcome { Measured, Stopped, NoMemory, NoThreads, NoKernel };
+// NoRoom: the buffers would not fit in the address space, so none were tried.
+enum class PointOutcome { Measured, Stopped, NoMemory, NoRoom, NoThreads, NoKernel };
 
 class SweepProbe {
 public:

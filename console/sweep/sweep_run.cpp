@@ -29,6 +29,10 @@ std::string seriesEnd(const SweepSeries& series, PointOutcome outcome, std::uint
     case PointOutcome::NoMemory:
         return head + buffersText(series.test->buffers, bytes) + " for " + whose +
                " cannot be had; the sizes before it are measured";
+    case PointOutcome::NoRoom:
+        return head + buffersText(series.test->buffers, bytes) + " for " + whose +
+               (series.test->buffers == 1 ? " does" : " do") +
+               " not fit in the address space; the sizes before it are measured";
     case PointOutcome::NoThreads: return head + "the threads cannot be started or bound";
     case PointOutcome::NoKernel: return head + "no kernel could be measured";
     case PointOutcome::Measured:

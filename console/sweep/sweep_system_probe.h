@@ -31,7 +31,8 @@ public:
 private:
     // Buffers of at least `bytes` for every thread; false when they cannot be had.
     PointOutcome grow(std::uint64_t bytes);
-    bool fits(std::uint64_t bytes) const;
+    // Measured when buffers of `bytes` for every thread may be tried.
+    PointOutcome room(std::uint64_t bytes) const;
 
     const std::atomic<bool>& stopToken;
     const PassKernel* asked;
