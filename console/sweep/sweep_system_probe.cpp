@@ -66,6 +66,10 @@ PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
     if (bytes <= capacity) return PointOutcome::Measured;
     std::uint64_t want =
         std::min(largest, std::max(bytes, bytes * GROWTH / PAGE_BYTES * PAGE_BYTES));
+    // The buffers held now are given back first: the larger ones may need
+    // their room.
+    team.finish();
+    capacity = 0;
     if (room(want) != PointOutcome::Measured) want = bytes;
     const PointOutcome roomFor = room(want);
     if (roomFor != PointOutcome::Measured) return roomFor;
@@ -74,8 +78,6 @@ PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
         capacity = want;
         return PointOutcome::Measured;
     }
-    team.finish();
-    capacity = 0;
     switch (team.start(
         TeamPlan{static_cast<std::size_t>(want), current.test->buffers, current.team.cpus})) {
     case TeamStart::Ready: break;
