@@ -6,6 +6,7 @@
 #include "console/sys/console_output.h"
 #include "console/run/console_run.h"
 #include "console/sys/interrupt.h"
+#include "console/sys/program_arguments.h"
 #include "engine/platform/pages.h"
 
 #ifndef QUILLORY_PROGRAM
@@ -15,7 +16,11 @@
 int main(int argc, char** argv) {
     StdioOutput output;
     if (!installInterruptHandler()) output.err(QUILLORY_PROGRAM ": Ctrl+C cannot be caught here");
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
+    if (!programArguments(argc, argv, args)) {
+        output.err(QUILLORY_PROGRAM ": the command line cannot be read");
+        return EXIT_USAGE;
+    }
     ToolContext context{systemEnvironment(), output, QUILLORY_PROGRAM, machineFacts(), true};
     context.machineLoad = machineLoad;
     context.availableMemory = availableMemoryBytes;

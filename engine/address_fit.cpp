@@ -1,5 +1,7 @@
 #include "engine/address_fit.h"
 
+#include <algorithm>
+
 #include "engine/buffer_size.h"
 #include "engine/platform/pages.h"
 
@@ -9,35 +11,28 @@ std::uint64_t roundUp(std::uint64_t bytes, std::uint64_t granule) {
     return (bytes + granule - 1) / granule * granule;
 }
 
-// How many buffers of `bytes` the stretches hold.
-std::uint64_t buffersThatFit(std::uint64_t bytes, const std::vector<std::uint64_t>& regions,
-                             std::uint64_t granule) {
-    const std::uint64_t taken = roundUp(bytes, granule);
-    std::uint64_t count = 0;
-    for (std::uint64_t region : regions) count += region / taken;
-    return count;
+std::uint64_t atLeastOne(int count) { return static_cast<std::uint64_t>(count > 0 ? count : 1); }
+
+int cappedInt(std::uint64_t count) {
+    return count > 0x7fffffffu ? 0x7fffffff : static_cast<int>(count);
 }
 
 }  // namespace
 
-AddressFit fitBuffers(int threads, int buffers, std::uint64_t bytes,
-                      const std::vector<std::uint64_t>& freeRegions, std::uint64_t granule) {
-    if (granule < PAGE_BYTES) granule = PAGE_BYTES;
+AddressFit fitCounted(int threads, int buffers, std::uint64_t bytes, const BlockCount& count,
+                      std::uint64_t spaceBytes) {
     AddressFit fit;
-    const std::uint64_t each = static_cast<std::uint64_t>(buffers > 0 ? buffers : 1);
-    const std::uint64_t wanted = each * static_cast<std::uint64_t>(threads > 0 ? threads : 1);
-    const std::uint64_t held = bytes ? buffersThatFit(bytes, freeRegions, granule) : 0;
+    const std::uint64_t each = atLeastOne(buffers);
+    const std::uint64_t wanted = each * atLeastOne(threads);
+    const std::uint64_t held = bytes ? count(bytes, wanted) : 0;
     fit.fits = bytes != 0 && held >= wanted;
-    const std::uint64_t teams = held / each;
-    fit.mostThreads = teams > 0x7fffffffu ? 0x7fffffff : static_cast<int>(teams);
+    fit.mostThreads = cappedInt(held / each);
 
-    // The count of buffers that fit only falls as the size grows: bisect on pages.
-    std::uint64_t low = 0, high = 0;
-    for (std::uint64_t region : freeRegions)
-        if (region / PAGE_BYTES > high) high = region / PAGE_BYTES;
+    // The count of blocks that fit only falls as the size grows: bisect on pages.
+    std::uint64_t low = 0, high = spaceBytes / PAGE_BYTES;
     while (low < high) {
         const std::uint64_t mid = low + (high - low + 1) / 2;
-        if (buffersThatFit(mid * PAGE_BYTES, freeRegions, granule) >= wanted)
+        if (count(mid * PAGE_BYTES, wanted) >= wanted)
             low = mid;
         else
             high = mid - 1;
@@ -46,6 +41,35 @@ AddressFit fitBuffers(int threads, int buffers, std::uint64_t bytes,
     return fit;
 }
 
+AddressFit fitBuffers(int threads, int buffers, std::uint64_t bytes,
+                      const std::vector<std::uint64_t>& freeRegions, std::uint64_t granule) {
+    granule = std::max<std::uint64_t>(granule, PAGE_BYTES);
+    const BlockCount count = [&](std::uint64_t size, std::uint64_t most) {
+        const std::uint64_t taken = roundUp(size, granule);
+        std::uint64_t held = 0;
+        for (std::uint64_t region : freeRegions) held += region / taken;
+        return std::min(held, most);
+    };
+    std::uint64_t largest = 0;
+    for (std::uint64_t region : freeRegions) largest = std::max(largest, region);
+    return fitCounted(threads, buffers, bytes, count, largest);
+}
+
+AddressFit withinMemory(AddressFit fit, int threads, int buffers, std::uint64_t bytes,
+                        std::uint64_t availableBytes) {
+    if (availableBytes == 0) return fit;
+    const std::uint64_t each = atLeastOne(buffers);
+    const std::uint64_t perSize = availableBytes / (each * atLeastOne(threads));
+    fit.largestBytes = std::min(fit.largestBytes, perSize / PAGE_BYTES * PAGE_BYTES);
+    const std::uint64_t perThread = each * roundUp(std::max<std::uint64_t>(bytes, 1), PAGE_BYTES);
+    fit.mostThreads = std::min(fit.mostThreads, cappedInt(availableBytes / perThread));
+    return fit;
+}
+
 AddressFit fitInThisProcess(int threads, int buffers, std::uint64_t bytes) {
-    return fitBuffers(threads, buffers, bytes, freeAddressRegions(), addressGranule());
+    const BlockCount count = [threads](std::uint64_t size, std::uint64_t most) {
+        return blocksThatFit(size, most, threads);
+    };
+    const AddressFit fit = fitCounted(threads, buffers, bytes, count, addressSpaceBytes());
+    return withinMemory(fit, threads, buffers, bytes, availableMemoryBytes());
 }

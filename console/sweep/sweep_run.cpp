@@ -30,9 +30,9 @@ std::string seriesEnd(const SweepSeries& series, PointOutcome outcome, std::uint
     const std::string buffers = buffersText(series.test->buffers, bytes) + " for " + whose;
     switch (outcome) {
     case PointOutcome::NoRoom:
-        return head + buffers +
-               " would take more than the memory the system has available (or this "
-               "process's address space); the sizes before it are measured";
+        return head + buffers + (series.test->buffers == 1 ? " does" : " do") +
+               " not fit in the memory the system can give or the address space; the sizes "
+               "before it are measured";
     case PointOutcome::NoMemory:
         return head + buffers + " cannot be had; the sizes before it are measured";
     case PointOutcome::NoThreads: return head + "the threads cannot be started or bound";
@@ -173,7 +173,8 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     if (!doubt.empty()) output.err(doubt);
     // Stopped before its first figure: said as a run says it.
     if (!sweep && interruptRequested() && (results.empty() || results.front().points.empty()))
-        reporter->lines({"Summary: Latency on " + binarySize(plan.bytes) + ", no figure completed"});
+        reporter->lines(
+            {"Summary: Latency on " + binarySize(plan.bytes) + ", no figure completed"});
     if (!plan.plotPath.empty()) {
         const Chart chart = sweepChart(results, context.facts, versionLine(program));
         const ChartStatus written = chartFile.write(chartSvg(chart), error);

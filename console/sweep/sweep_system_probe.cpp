@@ -37,15 +37,17 @@ SystemSweepProbe::SystemSweepProbe(TeamMachine& onMachine, const std::atomic<boo
       team(onMachine, stopToken_),
       latency(onMachine, stopToken_) {}
 
-bool SystemSweepProbe::fits(std::uint64_t bytes) const {
+PointOutcome SystemSweepProbe::room(std::uint64_t bytes) const {
     // A 32-bit process cannot even name a block beyond its address space.
-    if (bytes > SIZE_MAX / 2) return false;
+    if (bytes > SIZE_MAX / 2) return PointOutcome::NoRoom;
     const std::uint64_t buffers = static_cast<std::uint64_t>(current.threads()) *
                                   static_cast<std::uint64_t>(current.test->buffers);
     const std::uint64_t free = availableBytes ? availableBytes() : 0;
-    if (free && bytes > usableMemory(free) / buffers) return false;
-    if (current.test->measure == Measure::Latency) return true;
-    return fitInThisProcess(current.threads(), current.test->buffers, bytes).fits;
+    if (free && bytes > usableMemory(free) / buffers) return PointOutcome::NoRoom;
+    if (current.test->measure == Measure::Latency) return PointOutcome::Measured;
+    return fitInThisProcess(current.threads(), current.test->buffers, bytes).fits
+               ? PointOutcome::Measured
+               : PointOutcome::NoRoom;
 }
 
 void SystemSweepProbe::start(const SweepSeries& series, std::uint64_t largestBytes) {
@@ -76,9 +78,13 @@ PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
     if (bytes <= capacity) return PointOutcome::Measured;
     std::uint64_t want =
         std::min(largest, std::max(bytes, bytes * GROWTH / PAGE_BYTES * PAGE_BYTES));
-    if (!fits(want)) want = bytes;
-    if (!fits(want)) return PointOutcome::NoRoom;
+    // The buffers held now are given back first: the larger ones may need
+    // their room.
+    team.finish();
     capacity = 0;
+    if (room(want) != PointOutcome::Measured) want = bytes;
+    const PointOutcome roomFor = room(want);
+    if (roomFor != PointOutcome::Measured) return roomFor;
     PointOutcome got = obtain(want);
     // Room ahead that the system will not give is no reason to miss this size.
     if (got == PointOutcome::NoMemory && want > bytes) got = obtain(want = bytes);

@@ -33,7 +33,9 @@ private:
     PointOutcome grow(std::uint64_t bytes);
     // The buffers of one size for the current series: Measured when had.
     PointOutcome obtain(std::uint64_t bytes);
-    bool fits(std::uint64_t bytes) const;
+    // Measured when buffers of `bytes` for every thread may be tried: within
+    // the memory the system can give and the address space.
+    PointOutcome room(std::uint64_t bytes) const;
 
     const std::atomic<bool>& stopToken;
     const PassKernel* asked;

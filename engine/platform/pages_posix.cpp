@@ -48,13 +48,17 @@ void releasePages(void* block, std::size_t bytes) {
     if (block) munmap(block, roundUp(bytes, PAGE));
 }
 
-std::vector<std::uint64_t> freeAddressRegions() {
+std::uint64_t addressSpaceBytes() {
     // A 64-bit process runs out of memory long before it runs out of addresses.
-    if (sizeof(void*) >= 8) return {std::uint64_t{1} << 47};
-    return {std::uint64_t{3} << 30};
+    if (sizeof(void*) >= 8) return std::uint64_t{1} << 47;
+    return std::uint64_t{3} << 30;
 }
 
-std::uint64_t addressGranule() { return PAGE; }
+std::uint64_t blocksThatFit(std::uint64_t bytes, std::uint64_t most, int) {
+    if (bytes == 0 || bytes > SIZE_MAX - PAGE) return 0;
+    const std::uint64_t held = addressSpaceBytes() / roundUp(static_cast<std::size_t>(bytes), PAGE);
+    return held < most ? held : most;
+}
 
 std::uint64_t availableMemoryBytes() {
     if (std::FILE* info = std::fopen("/proc/meminfo", "r")) {

@@ -6,6 +6,16 @@
 #   HEADER (optional first line), TAIL (regex of the last line; optional),
 #   ERR (regex standard error must match; empty: it must be empty),
 #   OUT (regex the whole standard output must match, instead of lines).
+#   NEEDS_MB (optional): skipped when the host has less memory available.
+if(NEEDS_MB AND EXISTS /proc/meminfo)
+  file(STRINGS /proc/meminfo available REGEX "^MemAvailable:")
+  string(REGEX REPLACE "[^0-9]" "" available "${available}")
+  math(EXPR needed_kb "${NEEDS_MB} * 1024")
+  if(available LESS needed_kb)
+    message(STATUS "skipped: ${available} kB of memory available, ${NEEDS_MB} MB needed")
+    return()
+  endif()
+endif()
 string(REPLACE "|" ";" args "${ARGS}")
 execute_process(COMMAND ${EMULATOR} ${TOOL} ${args}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err

@@ -227,6 +227,21 @@ TEST_F(SweepRun, ASizeWithoutMemoryEndsItsSeriesThereAndTheOthersGoOn) {
     EXPECT_TRUE(hasLine("    64 KiB       64.00           -     64.0 ns"));
 }
 
+TEST_F(SweepRun, BuffersThatDoNotFitInTheAddressSpaceAreSaidToBeUntried) {
+    probe.refuse = [](const SweepSeries&, std::uint64_t bytes) {
+        return bytes >= 32 * KiB ? PointOutcome::NoRoom : PointOutcome::Measured;
+    };
+    EXPECT_EQ(run({"--sweep", "4K:64K", "--test", "copy,fill"}), EXIT_NO_MEMORY);
+    for (const char* line :
+         {"quillory: Copy Memory, 1 thread: two buffers of 32K for one thread do not fit in the "
+          "memory the system can give or the address space; the sizes before it are measured",
+          "quillory: Fill Memory, 1 thread: one buffer of 32K for one thread does not fit in the "
+          "memory the system can give or the address space; the sizes before it are measured"})
+        EXPECT_NE(std::find(output.errLines.begin(), output.errLines.end(), line),
+                  output.errLines.end())
+            << line;
+}
+
 TEST_F(SweepRun, AChartThatCannotBeWrittenStopsBeforeMeasuring) {
     EXPECT_EQ(run({"--sweep", "--plot", ::testing::TempDir() + "no-such-dir/x.svg"}),
               EXIT_WRITE_FAILED);
