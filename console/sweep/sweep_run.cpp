@@ -161,13 +161,16 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
         reporter->lines(sweepTableLines(results));
         reporter->lines(edgeLines(results, context.facts.caches));
     }
-    // One note for the whole run: its widest spread, and the machine's load.
-    double widest = -1;
+    // One note for the whole run: how far a typical point's cycles were apart
+    // (the median of the points' spreads: a few outliers among hundreds of
+    // short cycles say little), and the machine's load.
+    std::vector<double> spreads;
     for (const SweepResult& result : results)
         for (const SweepPoint& point : result.points)
-            if (point.value > 0) widest = std::max(widest, (point.high - point.low) / point.value);
+            if (point.value > 0) spreads.push_back((point.high - point.low) / point.value);
+    const double typical = spreads.empty() ? -1 : spreadOf(spreads).median;
     const int most = *std::max_element(run.threadCounts.begin(), run.threadCounts.end());
-    const std::string doubt = noise.note(widest, most);
+    const std::string doubt = noise.note(typical, most);
     if (!sweep && !results.empty() && results.front().points.size() > 1)
         reporter->lines({latencySummaryLine(results.front().points)});
     if (!doubt.empty()) output.err(doubt);
