@@ -89,11 +89,8 @@ PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
     // Room ahead that the system will not give is no reason to miss this size.
     if (got == PointOutcome::NoMemory && want > bytes) got = obtain(want = bytes);
     if (got != PointOutcome::Measured) return got;
-    if (current.test->measure == Measure::Latency) {
-        capacity = want;
-        return PointOutcome::Measured;
-    }
     capacity = want;
+    if (current.test->measure == Measure::Latency) return PointOutcome::Measured;
     if (!asked) {
         TeamTrial trial(team, *current.test, static_cast<std::size_t>(want), cacheBytes);
         passKernel = chooseFastest(offeredKernels(machineFeatures()), trial);
