@@ -95,7 +95,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     std::optional<CheckedTeamMachine> checked;
     TeamMachine& machine = context.checkResults ? checked.emplace(base, stopToken()) : base;
     std::vector<double> samples;
-    NoiseWatch noise(context.machineLoad);  // from the first timed cycle
+    NoiseWatch noise(context.machineLoad);  // started again at the first timed cycle
     std::vector<std::vector<double>> threadSamples(cpus.size());
     {
         Team team(machine, stopToken());
