@@ -78,7 +78,7 @@ const ValidCase VALID[] = {
     {{"--test", "--help"}, PlanAction::Help, "fill", S0, MIB_100, 0, TXT},
     {{"--kernel", "avx512", "--help"}, PlanAction::Help, "fill", S0, MIB_100, 0, TXT},
     {{"--cycles", "2", "--"}, M, "fill", S0, MIB_100, 2, TXT},
-    // Latency: one figure at the size, default 100 MiB; --cycles its rounds.
+    // Latency: one figure at the size, default 100 MiB; --cycles that many figures.
     {{"--test", "latency"}, LAT, "latency", S0, MIB_100, 0, TXT},
     {{"--test", "latency", "--cycles", "2", "--size", "1.5G"},
      LAT,
