@@ -281,8 +281,10 @@ PlanParse failure(const std::string& error) {
 }  // namespace
 
 bool RunPlan::isDialogs() const {
-    return action == PlanAction::Measure && test().catalogueIndex >= 0 && sizeIndex >= 0 &&
-           team().size() == 1 && !pinned && kernelName == "words";
+    // --all takes no --test or --size: its selections are all the catalogue's.
+    const bool measuring = action == PlanAction::Measure || action == PlanAction::MeasureAll;
+    return measuring && test().catalogueIndex >= 0 && sizeIndex >= 0 && team().size() == 1 &&
+           !pinned && kernelName == "words";
 }
 
 const TestRow* testFromText(const std::string& text) {
@@ -332,9 +334,9 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
 
     // Thread counts become CPUs once, here; the same count is one team.
     const int all = std::max(1, allThreadsCount(machine.topology));
-    const std::string pinned = tokens.has("--pin") ? lowerCase(tokens["--pin"]) : "";
+    const std::string pin = tokens.has("--pin") ? lowerCase(tokens["--pin"]) : "";
     for (int count : counts)
-        if (count > all && !machine.topology.cpus.empty() && pinned != "none")
+        if (count > all && !machine.topology.cpus.empty() && pin != "none")
             return failure("--threads " + std::to_string(count) + " is more than the " +
                            std::to_string(all) +
                            " CPUs this process may use; --pin none runs them anyway, sharing "
@@ -346,7 +348,6 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     }
     // Pinned unless --pin none says otherwise: a team always, one thread
     // when --pin cores asks or in a sweep, whose points are short.
-    const std::string pin = tokens.has("--pin") ? lowerCase(tokens["--pin"]) : "";
     plan.teams.clear();
     plan.pinned = pin == "cores";
     for (int n : resolved) {

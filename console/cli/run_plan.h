@@ -61,7 +61,8 @@ struct RunPlan {
 
     const TestRow& test() const { return *tests.front(); }
     const PlannedTeam& team() const { return teams.front(); }
-    // Exactly what the dialog measures: its own worker loop runs it.
+    // Exactly what the dialog measures (for --all, each of its selections):
+    // its own worker loop runs it.
     bool isDialogs() const;
 };
 

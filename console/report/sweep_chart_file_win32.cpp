@@ -3,19 +3,9 @@
 #include <string>
 
 #include "console/report/sweep_chart_file.h"
+#include "console/sys/system_message.h"
 
 namespace {
-
-std::string systemMessage(DWORD code) {
-    char text[256] = {};
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, text, sizeof text, nullptr);
-    while (n > 0 &&
-           (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.'))
-        --n;
-    const std::string number = "error " + std::to_string(code);
-    return n > 0 ? std::string(text, n) + " (" + number + ")" : number;
-}
 
 // Names are UTF-8 inside the tool; the system's wide calls take any name.
 bool wide(const std::string& text, std::wstring& out) {

@@ -24,10 +24,8 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
                                      Reporter& reporter, ToolContext& context, RunTrouble& trouble,
                                      const std::function<void(const Selection&)>& ready) {
     ConsoleOutput& output = context.output;
-    const bool dialogs = plan.action == PlanAction::MeasureAll
-                             ? plan.team().size() == 1 && !plan.pinned && plan.kernelName == "words"
-                             : plan.isDialogs();
-    if (!dialogs) return measureTeamSelection(plan, selection, reporter, context, trouble, ready);
+    if (!plan.isDialogs())
+        return measureTeamSelection(plan, selection, reporter, context, trouble, ready);
     const int testIndex = selection.test->catalogueIndex;
     const int sizeIndex = selection.sizeIndex;
     ready(selection);

@@ -5,21 +5,7 @@
 #include "console/sys/console_output.h"
 #include "console/sys/interrupt.h"
 #include "console/sys/interrupt_wake.h"
-
-namespace {
-
-std::string systemMessage(DWORD code) {
-    char text[256] = {};
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, text, sizeof text, nullptr);
-    while (n > 0 &&
-           (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.'))
-        --n;
-    const std::string number = "error " + std::to_string(code);
-    return n > 0 ? std::string(text, n) + " (" + number + ")" : number;
-}
-
-}  // namespace
+#include "console/sys/system_message.h"
 
 LineWrite StdioOutput::writeLine(Stream stream, const std::string& line, std::string& reason) {
     const HANDLE handle =
@@ -38,8 +24,8 @@ LineWrite StdioOutput::writeLine(Stream stream, const std::string& line, std::st
             // A stop request cancels the write while it waits for a reader
             // who does not read.
             const WaitingWrite waiting;
-            written = WriteFile(handle, text.data() + done,
-                                static_cast<DWORD>(text.size() - done), &n, nullptr);
+            written = WriteFile(handle, text.data() + done, static_cast<DWORD>(text.size() - done),
+                                &n, nullptr);
         }
         if (!written) {
             const DWORD code = GetLastError();
