@@ -11,6 +11,7 @@ import signal
 import stat
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -106,15 +107,31 @@ def refused_at_once(tool, path, as_nobody=False):
 
 def unwritable_dir(tool, work):
     """A directory that takes no new file ends the run before it measures."""
+    as_nobody = os.geteuid() == 0  # root writes anywhere: the run is nobody's
+    base = None
+    if as_nobody:
+        # Nobody must reach the tool and the directory, wherever the build lies
+        # (a clone in a private directory, say): both go where anyone may look.
+        base = tempfile.mkdtemp(prefix="quillory-unwritable-")
+        os.chmod(base, 0o755)
+        copy = os.path.join(base, "quillory")
+        shutil.copy2(tool, copy)
+        os.chmod(copy, 0o755)
+        tool, work = copy, base
     where = fresh(work, "readonly")
     chart = os.path.join(where, "x.svg")
-    with open(chart, "wb") as f:
-        f.write(OLD)
-    os.chmod(where, 0o555)
-    os.chmod(work, 0o755)
-    refused_at_once(tool, chart, as_nobody=os.geteuid() == 0)
-    with open(chart, "rb") as f:
-        assert f.read() == OLD
+    try:
+        with open(chart, "wb") as f:
+            f.write(OLD)
+        os.chmod(where, 0o555)
+        os.chmod(work, 0o755)
+        refused_at_once(tool, chart, as_nobody=as_nobody)
+        with open(chart, "rb") as f:
+            assert f.read() == OLD
+    finally:
+        os.chmod(where, 0o755)
+        if base:
+            shutil.rmtree(base, ignore_errors=True)
 
 
 def dev_full(tool, work):
