@@ -49,7 +49,7 @@ public:
         output.out(jsonRunRecord(run, facts));
     }
     bool cycle(const CycleReport& r) override {
-        return output.out(jsonCycleRecord(r.selection, r.cycle, r.tally, r.team));
+        return output.out(jsonCycleRecord(r.selection, r.cycle, r.tally, r.team, r.nanoseconds));
     }
     void summary(const Selection& selection, const CycleStats& stats,
                  const std::vector<double>& threadMedians) override {
@@ -69,7 +69,7 @@ public:
         output.out(csvPointHeader());
     }
     bool cycle(const CycleReport& r) override {
-        return output.out(csvRecord(r.selection, r.cycle, r.tally));
+        return output.out(csvRecord(r.selection, r.cycle, r.tally, r.nanoseconds));
     }
     void summary(const Selection& selection, const CycleStats& stats,
                  const std::vector<double>& threadMedians) override {
