@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "console/sweep/sweep_sizes.h"
@@ -109,6 +111,113 @@ TEST_F(SweepProbeTest, BuffersTheSystemRefusesEndTheSeriesAsNoMemory) {
     EXPECT_EQ(outcomes.back(), PointOutcome::NoMemory);
     EXPECT_EQ(outcomes.front(), PointOutcome::Measured);
     EXPECT_EQ(machine.counting.counts().liveBlocks, 0u);
+}
+
+// A machine on which the fastest kernel depends on the size a pass covers:
+// within CACHE one kernel, beyond it another, as on real processors. It
+// also keeps, in order, what was obtained and what each pass covered.
+class SizedMachine : public FakeTeamMachine {
+public:
+    static constexpr std::uint64_t CACHE = 1 * MIB;
+    struct Event {
+        bool obtained;  // else a pass
+        void* block;    // the block obtained, or the pass's destination
+        std::size_t bytes;
+        std::string kernel;
+    };
+
+    std::string inCache, beyond;  // the fastest kernel on each side
+
+    void* obtain(std::size_t bytes) override {
+        void* block = FakeTeamMachine::obtain(bytes);
+        std::lock_guard<std::mutex> lock(guard);
+        events.push_back({true, block, bytes, ""});
+        return block;
+    }
+
+    void runPass(const TestRow&, const PassKernel& kernel, void* const* buffers,
+                 std::size_t bytes) override {
+        const std::string& fastest = bytes > CACHE ? beyond : inCache;
+        now.fetch_add(kernel.name == fastest ? 1000000 : 2000000);
+        std::lock_guard<std::mutex> lock(guard);
+        events.push_back({false, buffers[0], bytes, kernel.name});
+    }
+
+    std::vector<Event> takeEvents() {
+        std::lock_guard<std::mutex> lock(guard);
+        std::vector<Event> taken;
+        taken.swap(events);
+        return taken;
+    }
+
+private:
+    std::mutex guard;
+    std::vector<Event> events;
+};
+
+TEST(SweepProbeKernel, AutoRunsEachPointOnTheKernelOfItsOwnSide) {
+    // Buffers grow at 64 KiB, 608 KiB and 5.7 MiB: the second lasts from
+    // points within the cache to points beyond it.
+    const std::vector<const PassKernel*> offered = offeredKernels(machineFeatures());
+    ASSERT_GE(offered.size(), 2u);
+    SizedMachine machine;
+    machine.inCache = offered.front()->name;
+    machine.beyond = offered.back()->name;
+    std::atomic<bool> stop{false};
+    SystemSweepProbe probe(machine, stop, nullptr, SizedMachine::CACHE, nullptr, 1);
+    const SweepSeries fill{findTest("fill"), PlannedTeam{{-1}}};
+    const std::vector<std::uint64_t> sizes = sweepSizes(64 * KIB, 16 * MIB);
+    probe.start(fill, sizes.back());
+    for (std::uint64_t bytes : sizes) {
+        Spread figure;
+        ASSERT_EQ(probe.measure(bytes, figure), PointOutcome::Measured) << bytes;
+        const std::vector<SizedMachine::Event> events = machine.takeEvents();
+        ASSERT_FALSE(events.empty());
+        // The point's own cycles come last.
+        EXPECT_EQ(events.back().bytes, bytes);
+        EXPECT_EQ(events.back().kernel,
+                  bytes > SizedMachine::CACHE ? machine.beyond : machine.inCache)
+            << bytes;
+    }
+    probe.finish();
+    expectEveryBlockBack(machine);
+}
+
+TEST(SweepProbeBuffers, EachIsPassedOverWholeBeforeAnyTimedCycle) {
+    // Every block obtained for a destination is first passed over from end
+    // to end, and only then by parts for the points measured on it.
+    for (const PassKernel* kernel : {&words(), static_cast<const PassKernel*>(nullptr)}) {
+        SCOPED_TRACE(kernel ? "words" : "auto");
+        SizedMachine machine;
+        machine.inCache = machine.beyond = "words";
+        std::atomic<bool> stop{false};
+        SystemSweepProbe probe(machine, stop, kernel, SizedMachine::CACHE, nullptr, 1);
+        for (const char* test : {"fill", "copy"}) {
+            const SweepSeries series{findTest(test), PlannedTeam{{-1}}};
+            const std::vector<std::uint64_t> sizes = sweepSizes(16 * KIB, 4 * MIB);
+            probe.start(series, sizes.back());
+            for (std::uint64_t bytes : sizes) {
+                Spread figure;
+                ASSERT_EQ(probe.measure(bytes, figure), PointOutcome::Measured) << bytes;
+            }
+            probe.finish();
+            std::map<void*, std::size_t> fresh;  // obtained, not yet passed over
+            int prepared = 0;
+            for (const SizedMachine::Event& event : machine.takeEvents()) {
+                if (event.obtained) {
+                    fresh[event.block] = event.bytes;
+                    continue;
+                }
+                const auto found = fresh.find(event.block);
+                if (found == fresh.end()) continue;
+                EXPECT_EQ(event.bytes, found->second) << test << ": the first pass covers all";
+                fresh.erase(found);
+                ++prepared;
+            }
+            EXPECT_GE(prepared, 2) << test;
+        }
+        expectEveryBlockBack(machine);
+    }
 }
 
 }  // namespace
