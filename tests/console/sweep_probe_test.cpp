@@ -3,11 +3,13 @@
 // available refused before anything is obtained for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/sweep/sweep_sizes.h"
@@ -114,45 +116,47 @@ TEST_F(SweepProbeTest, BuffersTheSystemRefusesEndTheSeriesAsNoMemory) {
 }
 
 // A machine on which the fastest kernel depends on the size a pass covers:
-// within CACHE one kernel, beyond it another, as on real processors. It
-// also keeps, in order, what was obtained and what each pass covered.
+// within CACHE one kernel, beyond it another, as on real processors. A
+// pass costs a nanosecond a byte with the fastest kernel, two with the
+// others, and `firstWriteNs` more for each byte of a block that no pass
+// wrote before, as a page's first write costs a fault.
 class SizedMachine : public FakeTeamMachine {
 public:
     static constexpr std::uint64_t CACHE = 1 * MIB;
-    struct Event {
-        bool obtained;  // else a pass
-        void* block;    // the block obtained, or the pass's destination
-        std::size_t bytes;
-        std::string kernel;
-    };
 
     std::string inCache, beyond;  // the fastest kernel on each side
-
-    void* obtain(std::size_t bytes) override {
-        void* block = FakeTeamMachine::obtain(bytes);
-        std::lock_guard<std::mutex> lock(guard);
-        events.push_back({true, block, bytes, ""});
-        return block;
-    }
+    std::uint64_t firstWriteNs = 0;
 
     void runPass(const TestRow&, const PassKernel& kernel, void* const* buffers,
                  std::size_t bytes) override {
         const std::string& fastest = bytes > CACHE ? beyond : inCache;
-        now.fetch_add(kernel.name == fastest ? 1000000 : 2000000);
+        std::uint64_t cost = (kernel.name == fastest ? 1 : 2) * bytes;
         std::lock_guard<std::mutex> lock(guard);
-        events.push_back({false, buffers[0], bytes, kernel.name});
+        std::size_t& written = writtenBytes[buffers[0]];
+        if (bytes > written) cost += firstWriteNs * (bytes - written);
+        written = std::max(written, bytes);
+        now.fetch_add(cost);
+        last = {bytes, kernel.name};
     }
 
-    std::vector<Event> takeEvents() {
+    void release(void* block, std::size_t bytes) override {
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            writtenBytes.erase(block);
+        }
+        FakeTeamMachine::release(block, bytes);
+    }
+
+    // What the latest pass covered, and with which kernel.
+    std::pair<std::size_t, std::string> lastPass() {
         std::lock_guard<std::mutex> lock(guard);
-        std::vector<Event> taken;
-        taken.swap(events);
-        return taken;
+        return last;
     }
 
 private:
     std::mutex guard;
-    std::vector<Event> events;
+    std::map<void*, std::size_t> writtenBytes;
+    std::pair<std::size_t, std::string> last;
 };
 
 TEST(SweepProbeKernel, AutoRunsEachPointOnTheKernelOfItsOwnSide) {
@@ -171,25 +175,24 @@ TEST(SweepProbeKernel, AutoRunsEachPointOnTheKernelOfItsOwnSide) {
     for (std::uint64_t bytes : sizes) {
         Spread figure;
         ASSERT_EQ(probe.measure(bytes, figure), PointOutcome::Measured) << bytes;
-        const std::vector<SizedMachine::Event> events = machine.takeEvents();
-        ASSERT_FALSE(events.empty());
         // The point's own cycles come last.
-        EXPECT_EQ(events.back().bytes, bytes);
-        EXPECT_EQ(events.back().kernel,
-                  bytes > SizedMachine::CACHE ? machine.beyond : machine.inCache)
+        const std::pair<std::size_t, std::string> last = machine.lastPass();
+        EXPECT_EQ(last.first, bytes);
+        EXPECT_EQ(last.second, bytes > SizedMachine::CACHE ? machine.beyond : machine.inCache)
             << bytes;
     }
     probe.finish();
     expectEveryBlockBack(machine);
 }
 
-TEST(SweepProbeBuffers, EachIsPassedOverWholeBeforeAnyTimedCycle) {
-    // Every block obtained for a destination is first passed over from end
-    // to end, and only then by parts for the points measured on it.
+TEST(SweepProbeBuffers, NoPointPaysForTheFirstWriteOfItsBuffers) {
+    // Each first write costs ten times a pass's own: a point whose cycles
+    // reached a part of its buffers no pass had written would read low.
     for (const PassKernel* kernel : {&words(), static_cast<const PassKernel*>(nullptr)}) {
         SCOPED_TRACE(kernel ? "words" : "auto");
         SizedMachine machine;
         machine.inCache = machine.beyond = "words";
+        machine.firstWriteNs = 10;
         std::atomic<bool> stop{false};
         SystemSweepProbe probe(machine, stop, kernel, SizedMachine::CACHE, nullptr, 1);
         for (const char* test : {"fill", "copy"}) {
@@ -199,22 +202,10 @@ TEST(SweepProbeBuffers, EachIsPassedOverWholeBeforeAnyTimedCycle) {
             for (std::uint64_t bytes : sizes) {
                 Spread figure;
                 ASSERT_EQ(probe.measure(bytes, figure), PointOutcome::Measured) << bytes;
+                // A byte a nanosecond, as the test counts its bytes.
+                EXPECT_DOUBLE_EQ(figure.low, 1e9) << test << " at " << bytes;
             }
             probe.finish();
-            std::map<void*, std::size_t> fresh;  // obtained, not yet passed over
-            int prepared = 0;
-            for (const SizedMachine::Event& event : machine.takeEvents()) {
-                if (event.obtained) {
-                    fresh[event.block] = event.bytes;
-                    continue;
-                }
-                const auto found = fresh.find(event.block);
-                if (found == fresh.end()) continue;
-                EXPECT_EQ(event.bytes, found->second) << test << ": the first pass covers all";
-                fresh.erase(found);
-                ++prepared;
-            }
-            EXPECT_GE(prepared, 2) << test;
         }
         expectEveryBlockBack(machine);
     }
