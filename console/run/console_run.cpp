@@ -30,6 +30,13 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
     const int sizeIndex = selection.sizeIndex;
     ready(selection);
     const SizeChoice& size = sizeChoiceAt(sizeIndex);
+    // The dialog's worker holds two buffers of the size.
+    const std::string refusal = memoryRefusal(context, 1, 2, bufferBytesFor(size.megabytes));
+    if (!refusal.empty()) {
+        output.err(context.programName + ": " + refusal);
+        trouble.noMemory = true;
+        return {};
+    }
     const std::string note =
         cacheNote(1, 2, bufferBytesFor(size.megabytes), size.text, context.facts.caches);
     if (!note.empty()) output.err(note);

@@ -157,6 +157,25 @@ TEST_F(ConsoleRun, BuffersThatCannotBeHadEndTheRunWithCode3) {
     EXPECT_EQ(machine.live, 0);
 }
 
+TEST_F(ConsoleRun, TheDialogsSizesBeyondTheMemoryAreRefusedBeforeAnythingIsObtained) {
+    // 1 GiB of room in the cgroup: two buffers of 1000 MB do not fit in its nine tenths.
+    facts.caches.clear();
+    availableMemory = [] { return MemoryRoom{1ull << 30, MemoryBound::Cgroup}; };
+    int largeObtains = 0;
+    machine.refuse = [&](std::uint32_t bytes) {
+        largeObtains += bytes == bufferBytesFor(1000);
+        return false;
+    };
+    EXPECT_EQ(run({"--all", "--cycles", "1"}), EXIT_NO_MEMORY);
+    EXPECT_EQ(largeObtains, 0);
+    const std::string refusal =
+        "quillory: 1 thread with two buffers of 1000M each needs more than the 921.6 MiB this run "
+        "may take: the cgroup allows 1 GiB more, and 90 % of it is used as the limit; what fits: "
+        "--size 471856K with 1 thread";
+    EXPECT_EQ(output.errLines, std::vector<std::string>(3, refusal));
+    EXPECT_EQ(machine.live, 0);
+}
+
 TEST_F(ConsoleRun, AllMeasuresEachKernelOnEverySizeAndTabulatesWhatItCould) {
     facts.caches.clear();
     machine.refuse = [](std::uint32_t bytes) { return bytes == bufferBytesFor(1000); };
