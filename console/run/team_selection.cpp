@@ -125,7 +125,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             announce();
             const std::string note =
                 cacheNote(selection.threads, selection.buffers, selection.bytes,
-                          selection.sizeLabel(), context.facts.caches);
+                          selection.sizeLabel(), context.facts);
             if (!note.empty()) output.err(note);
         }
         TeamCycleRule rule;

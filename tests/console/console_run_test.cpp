@@ -88,13 +88,16 @@ TEST_F(ConsoleRun, CsvStartsWithItsHeader) {
 }
 
 TEST_F(ConsoleRun, ACacheNoteComesBeforeASelectionThatFitsInTheLastLevel) {
+    const std::string measures = ": the figures measure the cache, not main memory.";
     const std::string fits10 =
-        "Note: both buffers (2 x 10 Mega Byte) fit in the 32 MiB level 3 cache: the figures "
-        "measure the cache, not main memory.";
+        "Note: both buffers (2 x 10 Mega Byte) fit in the 32 MiB level 3 "
+        "cache the system reports" +
+        measures;
     struct Case {
         std::vector<std::string> args;
         std::uint64_t lastLevelBytes;  // 0: the caches are unknown
         std::vector<std::string> notes;
+        bool virtualMachine = false;
     };
     const Case cases[] = {
         {{"--size", "10"}, 32u << 20, {fits10}},
@@ -103,36 +106,68 @@ TEST_F(ConsoleRun, ACacheNoteComesBeforeASelectionThatFitsInTheLastLevel) {
         {{"--size", "100"}, 32u << 20, {}},
         {{"--size", "10"},
          20u << 20,
-         {"Note: both buffers (2 x 10 Mega Byte) fit in the 20 MiB "
-          "level 3 cache: the figures measure the cache, not main "
-          "memory."}},
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 20 MiB level 3 cache the system "
+          "reports" +
+          measures}},
         {{"--size", "10"}, (20u << 20) - 1, {}},
         {{"--size", "1"}, 0, {}},
         // Any size, and a team: all the threads' buffers together, as many as
         // the test holds (fill one, copy two).
         {{"--size", "64K", "--kernel", "libc", "--test", "copy"},
          32u << 20,
-         {"Note: both buffers (2 x 64 KiB) fit in the 32 MiB level 3 cache: the figures "
-          "measure the cache, not main memory."}},
+         {"Note: both buffers (2 x 64 KiB) fit in the 32 MiB level 3 cache the system reports" +
+          measures}},
         {{"--size", "64K", "--kernel", "libc"},
          32u << 20,
-         {"Note: the buffer (64 KiB) fits in the 32 MiB level 3 cache: the figures "
-          "measure the cache, not main memory."}},
+         {"Note: the buffer (64 KiB) fits in the 32 MiB level 3 cache the system reports" +
+          measures}},
         {{"--size", "4M", "--threads", "4", "--test", "copy"},
          32u << 20,
-         {"Note: the buffers of the 4 threads (4 x 2 x 4 MiB) fit in the 32 MiB level 3 "
-          "cache: the figures measure the cache, not main memory."}},
+         {"Note: the buffers of the 4 threads (4 x 2 x 4 MiB) fit in the 32 MiB level 3 cache "
+          "the system reports" +
+          measures}},
         {{"--size", "4M", "--threads", "4", "--test", "copy"}, (32u << 20) - 1, {}},
         {{"--size", "8M", "--threads", "4"},
          32u << 20,
-         {"Note: the buffers of the 4 threads (4 x 1 x 8 MiB) fit in the 32 MiB level 3 "
-          "cache: the figures measure the cache, not main memory."}},
+         {"Note: the buffers of the 4 threads (4 x 1 x 8 MiB) fit in the 32 MiB level 3 cache "
+          "the system reports" +
+          measures}},
         {{"--size", "8M", "--threads", "4"}, (32u << 20) - 1, {}},
         {{"--size", "10", "--threads", "2", "--test", "copy"}, 32u << 20, {}},
+        // Sizes given by hand stand for the system's, whatever it reports.
+        {{"--size", "10", "--caches", "L1=32K,L3=16M"}, 32u << 20, {}},
+        {{"--size", "10", "--caches", "l3=64M,L2=1M"},
+         0,
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 64 MiB level 3 cache given by "
+          "--caches" +
+          measures}},
+        // A virtual machine's reported sizes may not be the host's.
+        {{"--size", "10"},
+         32u << 20,
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 32 MiB level 3 cache the system "
+          "reports (in a virtual machine it may not be the host's)" +
+          measures},
+         true},
+        // Its threads may share none of one cache, but each thread's buffers fit in one.
+        {{"--size", "8M", "--threads", "4", "--test", "copy"},
+         32u << 20,
+         {"Note: the buffers of the 4 threads (4 x 2 x 8 MiB) are more than the 32 MiB level 3 "
+          "cache the system reports, but in a virtual machine the threads may run on more than "
+          "one of the host's caches: the figures may measure the cache, not main memory."},
+         true},
+        {{"--size", "8M", "--threads", "4", "--test", "copy"}, (16u << 20) - 1, {}, true},
+        {{"--size", "100"}, 32u << 20, {}, true},
+        {{"--size", "10", "--caches", "L3=64M"},
+         32u << 20,
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 64 MiB level 3 cache given by "
+          "--caches" +
+          measures},
+         true},
     };
     for (const Case& c : cases) {
         output.errLines.clear();
         facts.caches = {{1, CacheType::Data, 32768}};
+        facts.virtualMachine.detected = c.virtualMachine;
         if (c.lastLevelBytes) facts.caches.push_back({3, CacheType::Unified, c.lastLevelBytes});
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--cycles", "1"});
