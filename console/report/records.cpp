@@ -95,6 +95,9 @@ std::string jsonRunRecord(const RunHeader& run, const MachineFacts& facts) {
     record["processor"] = textOrNull(facts.processor);
     record["logical_cpus"] = facts.logicalCpus ? Json(facts.logicalCpus) : Json(nullptr);
     record["caches"] = caches;
+    record["caches_given"] = facts.cachesGiven;
+    record["virtual_machine"] = facts.virtualMachine.detected;
+    record["hypervisor"] = textOrNull(facts.virtualMachine.hypervisor);
     record["os"] = textOrNull(facts.system);
     record["start_utc"] = textOrNull(facts.startUtc);
     return jsonLine(record);

@@ -88,13 +88,16 @@ TEST_F(ConsoleRun, CsvStartsWithItsHeader) {
 }
 
 TEST_F(ConsoleRun, ACacheNoteComesBeforeASelectionThatFitsInTheLastLevel) {
+    const std::string measures = ": the figures measure the cache, not main memory.";
     const std::string fits10 =
-        "Note: both buffers (2 x 10 Mega Byte) fit in the 32 MiB level 3 cache: the figures "
-        "measure the cache, not main memory.";
+        "Note: both buffers (2 x 10 Mega Byte) fit in the 32 MiB level 3 "
+        "cache the system reports" +
+        measures;
     struct Case {
         std::vector<std::string> args;
         std::uint64_t lastLevelBytes;  // 0: the caches are unknown
         std::vector<std::string> notes;
+        bool virtualMachine = false;
     };
     const Case cases[] = {
         {{"--size", "10"}, 32u << 20, {fits10}},
@@ -103,36 +106,68 @@ TEST_F(ConsoleRun, ACacheNoteComesBeforeASelectionThatFitsInTheLastLevel) {
         {{"--size", "100"}, 32u << 20, {}},
         {{"--size", "10"},
          20u << 20,
-         {"Note: both buffers (2 x 10 Mega Byte) fit in the 20 MiB "
-          "level 3 cache: the figures measure the cache, not main "
-          "memory."}},
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 20 MiB level 3 cache the system "
+          "reports" +
+          measures}},
         {{"--size", "10"}, (20u << 20) - 1, {}},
         {{"--size", "1"}, 0, {}},
         // Any size, and a team: all the threads' buffers together, as many as
         // the test holds (fill one, copy two).
         {{"--size", "64K", "--kernel", "libc", "--test", "copy"},
          32u << 20,
-         {"Note: both buffers (2 x 64 KiB) fit in the 32 MiB level 3 cache: the figures "
-          "measure the cache, not main memory."}},
+         {"Note: both buffers (2 x 64 KiB) fit in the 32 MiB level 3 cache the system reports" +
+          measures}},
         {{"--size", "64K", "--kernel", "libc"},
          32u << 20,
-         {"Note: the buffer (64 KiB) fits in the 32 MiB level 3 cache: the figures "
-          "measure the cache, not main memory."}},
+         {"Note: the buffer (64 KiB) fits in the 32 MiB level 3 cache the system reports" +
+          measures}},
         {{"--size", "4M", "--threads", "4", "--test", "copy"},
          32u << 20,
-         {"Note: the buffers of the 4 threads (4 x 2 x 4 MiB) fit in the 32 MiB level 3 "
-          "cache: the figures measure the cache, not main memory."}},
+         {"Note: the buffers of the 4 threads (4 x 2 x 4 MiB) fit in the 32 MiB level 3 cache "
+          "the system reports" +
+          measures}},
         {{"--size", "4M", "--threads", "4", "--test", "copy"}, (32u << 20) - 1, {}},
         {{"--size", "8M", "--threads", "4"},
          32u << 20,
-         {"Note: the buffers of the 4 threads (4 x 1 x 8 MiB) fit in the 32 MiB level 3 "
-          "cache: the figures measure the cache, not main memory."}},
+         {"Note: the buffers of the 4 threads (4 x 1 x 8 MiB) fit in the 32 MiB level 3 cache "
+          "the system reports" +
+          measures}},
         {{"--size", "8M", "--threads", "4"}, (32u << 20) - 1, {}},
         {{"--size", "10", "--threads", "2", "--test", "copy"}, 32u << 20, {}},
+        // Sizes given by hand stand for the system's, whatever it reports.
+        {{"--size", "10", "--caches", "L1=32K,L3=16M"}, 32u << 20, {}},
+        {{"--size", "10", "--caches", "l3=64M,L2=1M"},
+         0,
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 64 MiB level 3 cache given by "
+          "--caches" +
+          measures}},
+        // A virtual machine's reported sizes may not be the host's.
+        {{"--size", "10"},
+         32u << 20,
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 32 MiB level 3 cache the system "
+          "reports (in a virtual machine it may not be the host's)" +
+          measures},
+         true},
+        // Its threads may share none of one cache, but each thread's buffers fit in one.
+        {{"--size", "8M", "--threads", "4", "--test", "copy"},
+         32u << 20,
+         {"Note: the buffers of the 4 threads (4 x 2 x 8 MiB) are more than the 32 MiB level 3 "
+          "cache the system reports, but in a virtual machine the threads may run on more than "
+          "one of the host's caches: the figures may measure the cache, not main memory."},
+         true},
+        {{"--size", "8M", "--threads", "4", "--test", "copy"}, (16u << 20) - 1, {}, true},
+        {{"--size", "100"}, 32u << 20, {}, true},
+        {{"--size", "10", "--caches", "L3=64M"},
+         32u << 20,
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 64 MiB level 3 cache given by "
+          "--caches" +
+          measures},
+         true},
     };
     for (const Case& c : cases) {
         output.errLines.clear();
         facts.caches = {{1, CacheType::Data, 32768}};
+        facts.virtualMachine.detected = c.virtualMachine;
         if (c.lastLevelBytes) facts.caches.push_back({3, CacheType::Unified, c.lastLevelBytes});
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--cycles", "1"});
@@ -154,6 +189,25 @@ TEST_F(ConsoleRun, BuffersThatCannotBeHadEndTheRunWithCode3) {
     EXPECT_TRUE(output.outLines.empty());
     const std::vector<std::string> expected{"quillory: Not enough memory for 2 x 1000 Mega Byte"};
     EXPECT_EQ(output.errLines, expected);
+    EXPECT_EQ(machine.live, 0);
+}
+
+TEST_F(ConsoleRun, TheDialogsSizesBeyondTheMemoryAreRefusedBeforeAnythingIsObtained) {
+    // 1 GiB of room in the cgroup: two buffers of 1000 MB do not fit in its nine tenths.
+    facts.caches.clear();
+    availableMemory = [] { return MemoryRoom{1ull << 30, MemoryBound::Cgroup}; };
+    int largeObtains = 0;
+    machine.refuse = [&](std::uint32_t bytes) {
+        largeObtains += bytes == bufferBytesFor(1000);
+        return false;
+    };
+    EXPECT_EQ(run({"--all", "--cycles", "1"}), EXIT_NO_MEMORY);
+    EXPECT_EQ(largeObtains, 0);
+    const std::string refusal =
+        "quillory: 1 thread with two buffers of 1000M each needs more than the 921.6 MiB this run "
+        "may take: the cgroup allows 1 GiB more, and 90 % of it is used as the limit; what fits: "
+        "--size 471856K with 1 thread";
+    EXPECT_EQ(output.errLines, std::vector<std::string>(3, refusal));
     EXPECT_EQ(machine.live, 0);
 }
 

@@ -26,10 +26,19 @@ def check(condition, what):
     return condition
 
 
+def guest_by_cpuid():
+    """Whether Linux lists the hypervisor flag of this processor."""
+    try:
+        with open("/proc/cpuinfo") as f:
+            return any(line.startswith("flags") and " hypervisor" in line for line in f)
+    except OSError:
+        return False
+
+
 def check_run_record(record):
     expected = {"record", "program", "version", "kernel", "kernel_asked", "instructions",
-                "threads", "thread_counts", "processor", "logical_cpus", "caches", "os",
-                "start_utc"}
+                "threads", "thread_counts", "processor", "logical_cpus", "caches", "caches_given",
+                "virtual_machine", "hypervisor", "os", "start_utc"}
     check(set(record) == expected, f"run record fields {sorted(record)}")
     check(re.fullmatch(r"quillory(-cli)?", record.get("program", "")), "program")
     check(re.fullmatch(r"[0-9]+(\.[0-9]+)*", record.get("version", "")), "version")
@@ -47,6 +56,12 @@ def check_run_record(record):
             check(cache.get("type") in {"data", "instruction", "unified"}, f"cache {cache}")
             check(isinstance(cache.get("size_bytes"), int) and cache["size_bytes"] > 0,
                   f"cache {cache}")
+    check(record.get("caches_given") is False, "caches_given")
+    check(isinstance(record.get("virtual_machine"), bool), "virtual_machine")
+    check(record.get("hypervisor") is None or isinstance(record["hypervisor"], str), "hypervisor")
+    # The processor's hypervisor bit is the same for a Linux program and a Windows one under Wine.
+    if guest_by_cpuid():
+        check(record.get("virtual_machine") is True, "virtual_machine on a guest")
     check(record.get("os") is None or isinstance(record["os"], str), "os")
     start = record.get("start_utc") or ""
     if check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", start), f"start_utc {start!r}"):

@@ -79,8 +79,7 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                 EXPECT_EQ(record["size"], SIZE_CHOICES[size].megabytes);
                 EXPECT_EQ(record["size_bytes"], std::uint64_t(SIZE_CHOICES[size].megabytes) << 20);
                 // The dialog's worker holds two buffers, whatever the test.
-                EXPECT_EQ(record["total_bytes"],
-                          std::uint64_t(SIZE_CHOICES[size].megabytes) << 21);
+                EXPECT_EQ(record["total_bytes"], std::uint64_t(SIZE_CHOICES[size].megabytes) << 21);
                 EXPECT_EQ(record["cycle"], 7);
                 EXPECT_EQ(record["bytes"], t.totalBytes);
                 EXPECT_EQ(record["milliseconds"], t.elapsedMs);
@@ -154,14 +153,30 @@ TEST(Records, TheRunRecordSaysWhatRunsWhereAndWhen) {
                                 {{"level", 1}, {"type", "instruction"}, {"size_bytes", 32768}},
                                 {{"level", 2}, {"type", "unified"}, {"size_bytes", 1048576}},
                                 {{"level", 3}, {"type", "unified"}, {"size_bytes", 33554432}}})},
+        {"caches_given", false},
+        {"virtual_machine", false},
+        {"hypervisor", nullptr},
         {"os", "Test System 1"},
         {"start_utc", "2024-01-02T03:04:05Z"}};
     EXPECT_EQ(record, expected);
 
-    const json unknown = parsed(jsonRunRecord(RunHeader{"quillory", "words", "", "", {1}}, MachineFacts{}));
+    const json unknown =
+        parsed(jsonRunRecord(RunHeader{"quillory", "words", "", "", {1}}, MachineFacts{}));
     EXPECT_EQ(unknown["kernel_asked"], "words");
-    for (const char* field : {"instructions", "processor", "logical_cpus", "caches", "os", "start_utc"})
+    for (const char* field :
+         {"instructions", "processor", "logical_cpus", "caches", "os", "start_utc", "hypervisor"})
         EXPECT_TRUE(unknown[field].is_null()) << field;
+
+    // A guest, and sizes given by hand for the ones its system reports.
+    MachineFacts guest = fixedFacts();
+    guest.cachesGiven = true;
+    guest.virtualMachine = {true, "KVMKVMKVM"};
+    const json said = parsed(jsonRunRecord(run, guest));
+    EXPECT_EQ(said["caches_given"], true);
+    EXPECT_EQ(said["virtual_machine"], true);
+    EXPECT_EQ(said["hypervisor"], "KVMKVMKVM");
+    guest.virtualMachine = {true, ""};
+    EXPECT_TRUE(parsed(jsonRunRecord(run, guest))["hypervisor"].is_null());
 }
 
 TEST(Records, AnyTextBecomesAValidJsonString) {
