@@ -131,8 +131,8 @@ std::vector<std::string> sweepUsageLines() {
         "                        one line a size, then a table",
     };
     for (const std::string& line :
-         wrapped("  --test LIST           ", "with --sweep: " + testNames(OFFER_SWEEP, ", ") +
-                                                 ", comma separated (default fill)"))
+         wrapped("  --test LIST           ",
+                 "with --sweep: " + testNames(OFFER_SWEEP, ", ") + ", comma separated (default fill)"))
         lines.push_back(line);
     const std::vector<std::string> rest{
         "  --test latency        ns per dependent load at --size (default 100M)",

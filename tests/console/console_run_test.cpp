@@ -237,26 +237,14 @@ TEST(Usage, SaysWhatTheFiguresMeanAndEveryExitCode) {
         EXPECT_LE(line.size(), 79u) << line;
         text += line + "\n";
     }
-    for (const char* needed : {"GB / sec. is 1,048,576,000 bytes",
-                               "Mega Byte\nis 2^20 bytes",
-                               "written to the destination once",
-                               "2147483647",
-                               "-h, --help",
-                               "-V, --version",
-                               "  --  ",
-                               "last-level cache",
-                               "0 done",
-                               "2 bad arguments",
-                               "3 buffers",
-                               "4 a line could not be written",
-                               "5 the destination",
-                               "130 Ctrl+C",
-                               "143 SIGTERM",
-                               "129 SIGHUP",
-                               "149 Ctrl+Break",
-                               "scale, add, triad (STREAM's kernels on doubles)",
-                               "3:1 (three\n                 streams read, one written)",
-                               "read, scale,\n                        add, triad, 3:1, latency"})
+    for (const char* needed :
+         {"GB / sec. is 1,048,576,000 bytes", "Mega Byte\nis 2^20 bytes",
+          "written to the destination once", "2147483647", "-h, --help", "-V, --version", "  --  ",
+          "last-level cache", "0 done", "2 bad arguments", "3 buffers",
+          "4 a line could not be written", "5 the destination", "130 Ctrl+C", "143 SIGTERM",
+          "129 SIGHUP", "149 Ctrl+Break", "scale, add, triad (STREAM's kernels on doubles)",
+          "3:1 (three\n                 streams read, one written)",
+          "read, scale,\n                        add, triad, 3:1, latency"})
         EXPECT_NE(text.find(needed), std::string::npos) << needed;
 }
 
