@@ -74,8 +74,9 @@ std::vector<std::string> usageLines(const std::string& programName) {
         "  --test NAME    " + testNameChoices() + "; also a list text such as",
         "                 \"" + std::string(TEST_KINDS[1].text) + "\" (any case) or an index " +
             testIndexRange() + " (default: " + defaultTest + ");",
-        "                 or the terminal's own: read (every word read and counted)",
-        "                 or latency (ns a dependent load, below)",
+        "                 or the terminal's own: read (every word read and counted),",
+        "                 scale, add, triad (STREAM's kernels on doubles), 3:1 (three",
+        "                 streams read, one written) or latency (ns a load, below)",
         "  --size SIZE    buffer size in megabytes (the dialog's: " + sizeChoices() + ";",
         "                 default " + defaultSize + "), or with K, M or G (binary): 64K, 32M,",
         "                 1.5G; any whole number of 4 KiB pages",

@@ -120,7 +120,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
         }
         if (kernel) {
             selection.kernel = kernel->name;
-            selection.instructions = kernel->detail;
+            selection.instructions = instructionsOf(test, *kernel);
             selection.chosenByTrial = !plan.kernel;
             announce();
             const std::string note =

@@ -217,8 +217,9 @@ TEST_F(ConsoleRun, AllMeasuresEachKernelOnEverySizeAndTabulatesWhatItCould) {
     EXPECT_EQ(run({"--all", "--cycles", "2"}), EXIT_NO_MEMORY);
 
     // Per kernel: 3 sizes x (2 lines + summary); the fourth size only fails.
-    // Mem Copy is Copy Memory's kernel and is not measured again.
-    ASSERT_EQ(output.outLines.size(), 3u * 9 + 6);
+    // Mem Copy is Copy Memory's kernel and is not measured again. Each of
+    // Copy Memory's summaries is followed by its figure in STREAM's counting.
+    ASSERT_EQ(output.outLines.size(), 3u * 9 + 3 + 6);
     EXPECT_EQ(output.errLines.size(), 3u);
     EXPECT_EQ(machine.passes, 3 * (2 * 101 + 2 * 101 + 2 * 100));
     const std::vector<std::string> tail(output.outLines.end() - 6, output.outLines.end());
@@ -268,8 +269,10 @@ TEST_F(ConsoleRun, HelpListAndVersionMeasureNothing) {
         return std::find(output.outLines.begin(), output.outLines.end(), line) !=
                output.outLines.end();
     };
-    EXPECT_TRUE(listed("     read     Read Memory"));
-    EXPECT_TRUE(listed("     latency  Latency"));
+    for (const char* line :
+         {"     read     Read Memory", "     scale    Scale Memory", "     add      Add Memory",
+          "     triad    Triad Memory", "     3:1      3 Reads 1 Write", "     latency  Latency"})
+        EXPECT_TRUE(listed(line)) << line;
     EXPECT_TRUE(listed("  100   100 Mega Byte  (default)"));
     output.outLines.clear();
 
@@ -293,7 +296,9 @@ TEST(Usage, SaysWhatTheFiguresMeanAndEveryExitCode) {
           "written to the destination once", "2147483647", "-h, --help", "-V, --version", "  --  ",
           "last-level cache", "0 done", "2 bad arguments", "3 buffers",
           "4 a line could not be written", "5 the destination", "130 Ctrl+C", "143 SIGTERM",
-          "129 SIGHUP", "149 Ctrl+Break"})
+          "129 SIGHUP", "149 Ctrl+Break", "scale, add, triad (STREAM's kernels on doubles)",
+          "3:1 (three\n                 streams read, one written)",
+          "read, scale,\n                        add, triad, 3:1, latency"})
         EXPECT_NE(text.find(needed), std::string::npos) << needed;
 }
 
