@@ -107,9 +107,9 @@ std::vector<const PassKernel*> likelyKernels(const TestRow& test, CachePlace pla
     if (test.writes == 0)
         groups = {VECTOR, PREFETCH, WORDS};
     else if (place == CachePlace::Within)
-        groups = {VECTOR, PREFETCH, WORDS, LIBC};
+        groups = {VECTOR, PREFETCH, WORDS, LIBC, STREAM};
     else if (place == CachePlace::Beyond)
-        groups = {STREAM, PREFETCH, LIBC};
+        groups = {STREAM, PREFETCH, LIBC, WORDS};
     else if (teamBeyondCache)
         groups = {STREAM, VECTOR, PREFETCH, LIBC, WORDS};
     else

@@ -55,12 +55,15 @@ CachePlace cachePlace(std::uint64_t bufferBytes, int buffers, int threads,
                       std::uint64_t cacheBytes);
 
 // The prior: the offered kernels worth trying for `test` at `place`, the
-// likeliest first. Within the cache temporal stores win (wide vector
-// stores, the string instructions, the C library), beyond it non-temporal
-// ones (`stream`), the write-prefetching form and the C library, which
-// turns to non-temporal stores on large blocks; near the edge, both, in the
-// order the team's whole working set suggests. A test that writes nothing
-// is tried on its reading forms only, each once.
+// likeliest first. Within the cache temporal stores lead (vector stores,
+// the string instructions, the C library), and `stream` comes last: beyond
+// the private caches some processors copy faster with it. Beyond the cache
+// non-temporal stores lead (`stream`), then the write-prefetching form, the
+// C library, which turns to non-temporal stores on large blocks, and the
+// string instructions; near the edge, all of them, in the order the team's
+// whole working set suggests. The 512-bit forms are left to --kernel: on
+// the machines measured they were never the fastest. A test that writes
+// nothing is tried on its reading forms only, each once.
 std::vector<const PassKernel*> likelyKernels(const TestRow& test, CachePlace place,
                                              bool teamBeyondCache,
                                              const std::vector<const PassKernel*>& offered);

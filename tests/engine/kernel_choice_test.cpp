@@ -276,8 +276,12 @@ TEST(KernelPrior, TriesTheKernelsLikelyAtThePlaceOnTheMachine) {
         CpuFeatures features;
         Names names;
     } rows[] = {
-        {"fill", CachePlace::Within, false, ZEN3, {"avx2", "avx2-prefetch", "words", "libc"}},
-        {"copy", CachePlace::Beyond, true, ZEN3, {"stream", "avx2-prefetch", "libc"}},
+        {"fill",
+         CachePlace::Within,
+         false,
+         ZEN3,
+         {"avx2", "avx2-prefetch", "words", "libc", "stream"}},
+        {"copy", CachePlace::Beyond, true, ZEN3, {"stream", "avx2-prefetch", "libc", "words"}},
         {"fill",
          CachePlace::Near,
          false,
@@ -289,10 +293,10 @@ TEST(KernelPrior, TriesTheKernelsLikelyAtThePlaceOnTheMachine) {
          ZEN3,
          {"stream", "avx2", "avx2-prefetch", "libc", "words"}},
         // Wider is not faster: the 512-bit forms are left to --kernel.
-        {"fill", CachePlace::Beyond, true, ALL, {"stream", "avx2-prefetch", "libc"}},
-        {"fill", CachePlace::Beyond, true, FEATURE_SSE2, {"stream", "sse2", "libc"}},
+        {"fill", CachePlace::Beyond, true, ALL, {"stream", "avx2-prefetch", "libc", "words"}},
+        {"fill", CachePlace::Beyond, true, FEATURE_SSE2, {"stream", "sse2", "libc", "words"}},
         {"fill", CachePlace::Within, false, FEATURE_NONE, {"words", "libc"}},
-        {"fill", CachePlace::Beyond, true, FEATURE_NONE, {"libc"}},
+        {"fill", CachePlace::Beyond, true, FEATURE_NONE, {"libc", "words"}},
         // Reading, stream's passes are avx2's and libc's are words'.
         {"read", CachePlace::Beyond, true, ZEN3, {"avx2", "avx2-prefetch", "words"}},
     };
