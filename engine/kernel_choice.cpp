@@ -20,6 +20,9 @@ struct Candidate {
     double best() const {
         return rounds.empty() ? 0.0 : *std::max_element(rounds.begin(), rounds.end());
     }
+    double lowest() const {
+        return rounds.empty() ? 0.0 : *std::min_element(rounds.begin(), rounds.end());
+    }
     bool agrees(double agreement) const {
         const double f = figure();
         const auto close = std::count_if(rounds.begin(), rounds.end(), [&](double r) {
@@ -51,16 +54,19 @@ const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates
             if (r <= 0.0) return nullptr;
             c.rounds.push_back(r);
         }
-        if (round < rule.minRounds) continue;
+        if (round < 2) continue;
         const Candidate* leader = leaderOf(all, true);
-        if (leader->agrees(rule.agreement)) break;
+        if (round >= rule.minRounds && leader->agrees(rule.agreement)) break;
         const double bar = rule.drop * leader->figure();
         for (Candidate& c : all)
             if (&c != leader && c.best() < bar) c.measured = false;
     }
-    const double best = leaderOf(all, false)->figure();
+    const Candidate& leader = *leaderOf(all, false);
+    const double best = leader.figure();
+    const double spread = (leader.best() - leader.lowest()) / best;
+    const double band = std::max(rule.floor, std::min(rule.tie, 1.0 - spread));
     for (const Candidate& c : all)
-        if (c.figure() >= rule.tie * best) return c.kernel;
+        if (c.figure() >= band * best) return c.kernel;
     return nullptr;
 }
 

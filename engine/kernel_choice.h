@@ -24,18 +24,22 @@ public:
 
 // How long the trial goes on and how it reads its rounds. A candidate's
 // figure is the median of its rounds (of two, the higher). The rule of the
-// pick: of the candidates whose figure is at least `tie` of the best figure
-// of the trial, every candidate counted, the first in the order given; so
-// the pick is never below `tie` of the best kernel the trial measured.
+// pick: of the candidates whose figure is within a band of the best figure
+// of the trial, every candidate counted, the first in the order given (the
+// prior's). The band is `tie`, or as wide as the leader's rounds spread
+// when they spread more, but never wider than `floor`: the trial cannot
+// tell kernels apart more finely than its own rounds agree, and the pick
+// is never below `floor` of the best kernel the trial measured.
 struct TrialRule {
-    int minRounds = 2;
+    int minRounds = 3;
     int maxRounds = 5;
     // The leader's rounds agree when at least half of them, and at least
     // two, lie within this part of its figure; then the trial ends.
     double agreement = 0.05;
     double tie = 0.97;
-    // After `minRounds`, a candidate whose best round is below this part of
-    // the leader's figure is measured no more.
+    double floor = 0.95;
+    // From the second round on, a candidate whose best round is below this
+    // part of the leader's figure is measured no more.
     double drop = 0.85;
 };
 

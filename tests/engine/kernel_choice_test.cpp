@@ -86,12 +86,13 @@ TEST_P(TrialRounds, PicksByTheRoundsAndNeverBelowTheBestOfTheTrial) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrialRounds,
     testing::Values(
-        // Two agreeing rounds settle it.
+        // Agreeing rounds settle it; one far behind is not measured a third
+        // time.
         TrialCase{"ClearWinner",
                   {{"stream", {22, 22.3}}, {"avx2-prefetch", {15, 15.2}}, {"libc", {20, 20.1}}},
                   {"stream", "avx2-prefetch", "libc"},
                   "stream",
-                  6},
+                  8},
         // A neighbour's load comes and goes: the rounds disagree, the trial
         // goes on until the leader's agree, and the leader is the one that
         // settled, not the one with a lucky second round.
@@ -120,7 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"stream", {21.6, 21.7}}, {"libc", {22.0, 22.1}}},
                   {"stream", "libc"},
                   "stream",
-                  4},
+                  6},
+        // The leader's rounds spread by 10 %: the trial cannot tell one 1 %
+        // behind from it, and the prior's first is kept, though not one
+        // more than 5 % behind.
+        TrialCase{"NoisyTieGoesToThePrior",
+                  {{"stream", {20, 19.8, 20.2}}, {"libc", {21, 19, 20.8}}},
+                  {"stream", "libc"},
+                  "stream",
+                  6},
+        TrialCase{"NoisyButClearlyBehind",
+                  {{"stream", {19, 19.2, 19.3}}, {"libc", {21, 19, 20.8}}},
+                  {"stream", "libc"},
+                  "libc",
+                  6},
         // Rounds that never agree end at the cap, and the rule still picks.
         TrialCase{"NeverAgrees",
                   {{"stream", {10, 20, 12, 24, 16}}, {"libc", {11, 19, 13, 23, 15}}},
@@ -161,7 +175,7 @@ TEST(KernelChoice, OfEqualsTheEarlierAndOfNothingMeasuredNone) {
 TEST(KernelChoice, ATeamTrialTimesEachKernelOnTheTeamsClock) {
     FakeTeamMachine machine;
     machine.kernelNs = {
-        {"words", 3000000}, {"libc", 2000000}, {"sse2", 2500000}, {"avx2-prefetch", 1000000}};
+        {"words", 1100000}, {"libc", 1050000}, {"sse2", 1080000}, {"avx2-prefetch", 1000000}};
     std::atomic<bool> stop{false};
     std::vector<FakeTeamMachine::Pass> passes;
     const PassKernel* chosen = nullptr;
