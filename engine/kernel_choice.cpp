@@ -54,6 +54,8 @@ const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates
             if (r <= 0.0) return nullptr;
             c.rounds.push_back(r);
         }
+        // One round says nothing of the noise: the second is the first to
+        // compare with, the third the first that may end the trial.
         if (round < 2) continue;
         const Candidate* leader = leaderOf(all, true);
         if (round >= rule.minRounds && leader->agrees(rule.agreement)) break;
@@ -61,6 +63,8 @@ const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates
         for (Candidate& c : all)
             if (&c != leader && c.best() < bar) c.measured = false;
     }
+    // Every candidate counts here, those dropped early too: a leader whose
+    // later rounds fell may have fallen below one of them.
     const Candidate& leader = *leaderOf(all, false);
     const double best = leader.figure();
     const double spread = (leader.best() - leader.lowest()) / best;
