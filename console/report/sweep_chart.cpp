@@ -64,5 +64,7 @@ Chart sweepChart(const std::vector<SweepResult>& results, const MachineFacts& fa
     addOnce(parts, versionText);
     chart.subtitle = joined(parts, ", ");
     chart.caches = chartCaches(facts.caches);
+    if (facts.cachesGiven)
+        for (ChartCache& cache : chart.caches) cache.label += " (by hand)";
     return chart;
 }
