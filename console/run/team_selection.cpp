@@ -114,9 +114,8 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             return {};
         }
         if (!kernel && !interruptRequested()) {
-            TeamTrial trial(team, test, static_cast<std::size_t>(selection.bytes),
-                            lastLevelCache(context.facts.caches).bytes);
-            kernel = chooseFastest(offeredKernels(featuresOf(context)), trial);
+            kernel = chooseKernel(team, test, static_cast<std::size_t>(selection.bytes),
+                                  lastLevelCache(context.facts.caches).bytes, featuresOf(context));
         }
         if (kernel) {
             selection.kernel = kernel->name;
