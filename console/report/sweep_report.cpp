@@ -120,14 +120,99 @@ std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
            fixed(point.high / SWEEP_GB_BYTES, 2) + ",,";
 }
 
+std::vector<CurveEdge> resultEdges(const SweepResult& result) {
+    std::vector<CurvePoint> curve;
+    for (const SweepPoint& point : result.points) curve.push_back({point.bytes, point.value});
+    return curveEdges(curve, isLatency(result.series));
+}
+
+std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>& edges,
+                         const std::vector<CacheLevel>& caches) {
+    const CacheLevel last = lastLevelCache(caches);
+    std::uint64_t below = 0;  // the largest cache below the last level
+    for (const CacheLevel& cache : caches)
+        if (cache.type != CacheType::Instruction && cache.level < last.level)
+            below = std::max(below, cache.bytes);
+    const auto buffers = static_cast<std::uint64_t>(result.series.test->buffers);
+    for (auto edge = edges.rbegin(); edge != edges.rend(); ++edge)
+        if (edge->bytes * buffers > 2 * below) return edge->bytes;
+    return 0;
+}
+
+namespace {
+
+// Where each team's curves leave the cache, as one thread's buffers
+// together: the median over its curves. Teams in ascending size.
+struct TeamEdge {
+    int threads = 0;
+    std::uint64_t bytes = 0;
+};
+
+std::vector<TeamEdge> teamEdges(const std::vector<SweepResult>& results,
+                                const std::vector<CacheLevel>& caches) {
+    std::vector<std::pair<int, std::uint64_t>> found;
+    for (const SweepResult& result : results) {
+        const std::uint64_t edge = memoryEdge(result, resultEdges(result), caches);
+        if (edge)
+            found.emplace_back(result.series.threads(),
+                               edge * static_cast<std::uint64_t>(result.series.test->buffers));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<TeamEdge> teams;
+    for (std::size_t from = 0; from < found.size();) {
+        std::size_t to = from;
+        while (to < found.size() && found[to].first == found[from].first) ++to;
+        teams.push_back({found[from].first, found[from + (to - from) / 2].second});
+        from = to;
+    }
+    return teams;
+}
+
+// A team whose edge is this far from the last level's size disagrees with it.
+constexpr double EDGE_DISAGREES = 1.5;
+
+std::string disagreementLine(const std::vector<SweepResult>& results,
+                             const std::vector<CacheLevel>& caches) {
+    const CacheLevel last = lastLevelCache(caches);
+    if (last.bytes == 0) return "";
+    const auto reported = static_cast<double>(last.bytes);
+    std::string measured;
+    bool spans = false, smaller = false;
+    for (const TeamEdge& team : teamEdges(results, caches)) {
+        const double all = static_cast<double>(team.bytes) * team.threads;
+        if (all < reported * EDGE_DISAGREES && all > reported / EDGE_DISAGREES) continue;
+        measured += measured.empty() ? "" : ", ";
+        if (team.threads == 1) {
+            measured += "one core leaves its cache at about " + binarySize(team.bytes);
+            smaller = smaller || all < reported;
+        } else {
+            measured += "the " + std::to_string(team.threads) + "-thread team at about " +
+                        binarySize(team.bytes) + " each (" +
+                        binarySize(team.bytes * static_cast<std::uint64_t>(team.threads)) +
+                        " in all)";
+            spans = spans || all > reported;
+            smaller = smaller || all < reported;
+        }
+    }
+    if (measured.empty()) return "";
+    const std::string name = "L" + std::to_string(last.level);
+    std::vector<std::string> meaning;
+    if (spans) meaning.push_back("these CPUs span more than one " + name);
+    if (smaller) meaning.push_back("they reach less of it than reported");
+    std::string line =
+        "Reported " + name + " " + binarySize(last.bytes) + " shared; measured: " + measured;
+    for (std::size_t i = 0; i < meaning.size(); ++i) line += (i ? ", and " : ": ") + meaning[i];
+    return line + ".";
+}
+
+}  // namespace
+
 std::vector<std::string> edgeLines(const std::vector<SweepResult>& results,
                                    const std::vector<CacheLevel>& caches) {
     std::string measured;
     for (const SweepResult& result : results) {
-        std::vector<CurvePoint> curve;
-        for (const SweepPoint& point : result.points) curve.push_back({point.bytes, point.value});
         std::string sizes;
-        for (const CurveEdge& edge : curveEdges(curve, isLatency(result.series)))
+        for (const CurveEdge& edge : resultEdges(result))
             sizes += (sizes.empty() ? "" : ", ") + binarySize(edge.bytes);
         if (!sizes.empty())
             measured += (measured.empty() ? "" : "; ") + seriesLabel(result.series) + ": " + sizes;
@@ -140,8 +225,12 @@ std::vector<std::string> edgeLines(const std::vector<SweepResult>& results,
                     std::to_string(cache.level) + (cache.type == CacheType::Data ? "d " : " ") +
                     binarySize(cache.bytes);
     }
-    return {"Measured edges (where the curves step): " + measured + ".",
-            "Reported caches: " + (reported.empty() ? std::string("none") : reported) + "."};
+    std::vector<std::string> lines{
+        "Measured edges (where the curves step): " + measured + ".",
+        "Reported caches: " + (reported.empty() ? std::string("none") : reported) + "."};
+    const std::string disagreement = disagreementLine(results, caches);
+    if (!disagreement.empty()) lines.push_back(disagreement);
+    return lines;
 }
 
 std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results) {
