@@ -228,7 +228,8 @@ std::string levelBands(const Chart& chart, const Scales& s) {
     std::sort(edges.begin(), edges.end());
     edges.insert(edges.begin(), LEFT);
     edges.push_back(RIGHT);
-    std::string out = "<g class=\"bands\">\n";
+    std::string out = "<g class=\"bands\" data-memory-from=\"" +
+                      std::to_string(chart.memoryFrom ? chart.memoryFrom : largest) + "\">\n";
     // Shaded from the end: main memory is always one of the shaded stretches.
     for (std::size_t end = edges.size() - 1; end >= 1; end = end >= 2 ? end - 2 : 0) {
         const double from = edges[end - 1], width = edges[end] - from;
@@ -332,9 +333,10 @@ std::string edgeMarks(const Chart& chart, const Scales& s) {
     std::stable_sort(marks.begin(), marks.end(),
                      [](const Mark& a, const Mark& b) { return a.x < b.x; });
     std::string out = "<g class=\"edges\" font-size=\"10\">\n";
-    double labelX = LEFT - 100;
+    double labelX =
+        LEFT - 100;  // the baseline of the text turned upwards: its glyphs lie left of it
     for (const Mark& mark : marks) {
-        labelX = std::min(std::max(mark.x + 4, labelX + 12), RIGHT - 3);
+        labelX = std::min(std::max(mark.x + 11, labelX + 12), RIGHT - 3);
         out += "<g class=\"edge\" data-series=\"" + std::to_string(mark.edge->series) +
                "\" data-bytes=\"" + std::to_string(mark.edge->bytes) + "\">" +
                lineAt(mark.x, std::min(mark.y + 5, BOTTOM), mark.x, BOTTOM,

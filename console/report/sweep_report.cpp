@@ -134,15 +134,17 @@ std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>
         if (cache.type != CacheType::Instruction && cache.level < last.level)
             below = std::max(below, cache.bytes);
     const auto buffers = static_cast<std::uint64_t>(result.series.test->buffers);
-    for (auto edge = edges.rbegin(); edge != edges.rend(); ++edge)
-        if (edge->bytes * buffers > 2 * below) return edge->bytes;
+    for (const CurveEdge& edge : edges)
+        if (edge.bytes * buffers > 2 * below) return edge.bytes;
     return 0;
 }
 
 namespace {
 
-// Where each team's curves leave the cache, as one thread's buffers
-// together: the median over its curves. Teams in ascending size.
+// Where a team leaves the cache, as one thread's buffers together. One
+// core's is its latency's edge where there is one: a chase's step is where
+// the lines leave the cache, which the prefetcher and the write-back blur
+// on a bandwidth curve. Otherwise the lower median over the team's curves.
 struct TeamEdge {
     int threads = 0;
     std::uint64_t bytes = 0;
@@ -151,18 +153,23 @@ struct TeamEdge {
 std::vector<TeamEdge> teamEdges(const std::vector<SweepResult>& results,
                                 const std::vector<CacheLevel>& caches) {
     std::vector<std::pair<int, std::uint64_t>> found;
+    std::uint64_t latency = 0;
     for (const SweepResult& result : results) {
         const std::uint64_t edge = memoryEdge(result, resultEdges(result), caches);
-        if (edge)
-            found.emplace_back(result.series.threads(),
-                               edge * static_cast<std::uint64_t>(result.series.test->buffers));
+        if (!edge) continue;
+        if (isLatency(result.series)) latency = edge;
+        found.emplace_back(result.series.threads(),
+                           edge * static_cast<std::uint64_t>(result.series.test->buffers));
     }
     std::sort(found.begin(), found.end());
     std::vector<TeamEdge> teams;
     for (std::size_t from = 0; from < found.size();) {
         std::size_t to = from;
         while (to < found.size() && found[to].first == found[from].first) ++to;
-        teams.push_back({found[from].first, found[from + (to - from) / 2].second});
+        const int threads = found[from].first;
+        teams.push_back({threads, threads == 1 && latency
+                                      ? latency
+                                      : found[from + (to - from - 1) / 2].second});
         from = to;
     }
     return teams;
@@ -187,7 +194,7 @@ std::string disagreementLine(const std::vector<SweepResult>& results,
             smaller = smaller || all < reported;
         } else {
             measured += "the " + std::to_string(team.threads) + "-thread team at about " +
-                        binarySize(team.bytes) + " each (" +
+                        binarySize(team.bytes) + " a thread (" +
                         binarySize(team.bytes * static_cast<std::uint64_t>(team.threads)) +
                         " in all)";
             spans = spans || all > reported;

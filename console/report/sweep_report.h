@@ -47,9 +47,10 @@ std::string csvPointRecord(const SweepResult& result, const SweepPoint& point);
 // Where a result's curve steps, found from its points.
 std::vector<CurveEdge> resultEdges(const SweepResult& result);
 
-// The size past which a result's curve is in main memory: its last edge
+// The size past which a result's curve is in main memory: its first edge
 // where one thread's buffers together are more than twice every cache
-// below the last level (so no L1 or L2 edge counts); 0 when there is none.
+// below the last level (so no L1 or L2 edge counts, nor a later step within
+// main memory); 0 when there is none.
 std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>& edges,
                          const std::vector<CacheLevel>& caches);
 
@@ -58,8 +59,8 @@ std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>
 // 608.9 KiB; ...", then "Reported caches: L1d 32 KiB, L2 512 KiB, L3 32 MiB",
 // then, when a team leaves the cache far from the last level's reported
 // size, a line saying so: "Reported L3 32 MiB shared; measured: one core
-// leaves its cache at about 9 MiB, the 15-thread team at about 96 MiB each
-// (1.4 GiB in all): these CPUs span more than one L3." Empty when no curve
+// leaves its cache at about 4 MiB, the 15-thread team at about 22.6 MiB a
+// thread (339.4 MiB in all): these CPUs span more than one L3." Empty when no curve
 // has an edge.
 std::vector<std::string> edgeLines(const std::vector<SweepResult>& results,
                                    const std::vector<CacheLevel>& caches);

@@ -71,9 +71,26 @@ def main():
         points = g.find(SVG + "polyline").get("points").split()
         assert len(points) == 73, (g.get("data-label"), len(points))
     assert sorted(int(g.get("data-bytes")) for g in caches) == [32768, 1 << 20, 36 << 20]
+    check_edges(root, series)
 
     render_and_check(svg_path, work)
     print("chart: %d series, %d cache markers" % (len(series), len(caches)))
+
+
+def check_edges(root, series):
+    """Each measured edge is drawn at one of its own series' points; main
+    memory's band starts at the edge it names."""
+    edges = [g for g in root.iter(SVG + "g") if g.get("class") == "edge"]
+    assert len(edges) == 2, len(edges)
+    xs = [{p.split(",")[0] for p in g.find(SVG + "polyline").get("points").split()} for g in series]
+    at = {}
+    for edge in edges:
+        x = edge.find(SVG + "line").get("x1")
+        assert x in xs[int(edge.get("data-series"))], (edge.get("data-series"), x)
+        at[int(edge.get("data-bytes"))] = float(x)
+    bands = next(g for g in root.iter(SVG + "g") if g.get("class") == "bands")
+    first = bands.find(SVG + "rect")
+    assert abs(float(first.get("x")) - at[int(bands.get("data-memory-from"))]) < 0.11
 
 
 def render_and_check(svg_path, work):

@@ -3,6 +3,7 @@
 // main-memory band.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,15 @@ SweepResult staircase(const char* test, int threads, const std::vector<Level>& l
     return result;
 }
 
-// fixedFacts(): L1d 32 KiB, L2 1 MiB, one L3 of 32 MiB. Here one core leaves
-// its cache at 9 MiB, copy's two buffers at half that each, and 15 threads
-// together hold far more than one L3: a guest whose CPUs span several.
+// fixedFacts(): L1d 32 KiB, L2 1 MiB, one L3 of 32 MiB. Here one core's
+// chase leaves its cache at 4 MiB, its fill at 9 MiB, copy's two buffers at
+// half that each; 15 threads together hold far more than one L3 (a guest
+// whose CPUs span several), and step once more within main memory.
 std::vector<SweepResult> spreadGuest() {
     return {staircase("fill", 1, {{32 * KiB, 200}, {MiB, 100}, {9 * MiB, 60}, {0, 15}}),
-            staircase("fill", 15, {{32 * KiB, 3000}, {MiB, 1500}, {20 * MiB, 800}, {0, 120}}),
-            staircase("latency", 1, {{32 * KiB, 1.3}, {MiB, 4}, {9 * MiB, 17}, {0, 128}}),
+            staircase("fill", 15,
+                      {{32 * KiB, 3000}, {MiB, 1500}, {20 * MiB, 800}, {300 * MiB, 120}, {0, 60}}),
+            staircase("latency", 1, {{32 * KiB, 1.3}, {MiB, 4}, {4 * MiB, 17}, {0, 128}}),
             staircase("copy", 1, {{16 * KiB, 150}, {MiB / 2, 80}, {9 * MiB / 2, 45}, {0, 12}})};
 }
 
@@ -52,13 +55,19 @@ TEST(SweepEdges, SayWhereTheyDisagreeWithTheReportedLastLevel) {
         std::string line;  // the third line, "" for none
     } cases[] = {
         {"guest", spreadGuest(),
+         "Reported L3 32 MiB shared; measured: one core leaves its cache at about 4.8 MiB, the "
+         "15-thread team at about 22.6 MiB a thread (339.4 MiB in all): these CPUs span more than "
+         "one L3, and they reach less of it than reported."},
+        // Without a chase, one core's bandwidth curves: fill's and copy's buffers alike.
+        {"bandwidth alone",
+         {spreadGuest()[0], spreadGuest()[1], spreadGuest()[3]},
          "Reported L3 32 MiB shared; measured: one core leaves its cache at about 9.5 MiB, the "
-         "15-thread team at about 22.6 MiB each (339.4 MiB in all): these CPUs span more than one "
-         "L3, and they reach less of it than reported."},
+         "15-thread team at about 22.6 MiB a thread (339.4 MiB in all): these CPUs span more than "
+         "one L3, and they reach less of it than reported."},
         {"a team alone",
          {spreadGuest()[1]},
-         "Reported L3 32 MiB shared; measured: the 15-thread team at about 22.6 MiB each (339.4 "
-         "MiB in all): these CPUs span more than one L3."},
+         "Reported L3 32 MiB shared; measured: the 15-thread team at about 22.6 MiB a thread "
+         "(339.4 MiB in all): these CPUs span more than one L3."},
         // One core and four threads fill the one L3 as reported.
         {"agreeing",
          {staircase("fill", 1, {{32 * KiB, 200}, {MiB, 100}, {32 * MiB, 60}, {0, 15}}),
@@ -85,20 +94,26 @@ TEST(SweepEdges, SayWhereTheyDisagreeWithTheReportedLastLevel) {
 TEST(SweepEdges, MainMemoryIsPastTheLastCurveToLeaveItsCache) {
     const std::vector<SweepResult> results = spreadGuest();
     const Chart chart = sweepChart(results, fixedFacts(), "quillory 1.2");
-    // Every curve's three steps, each at the first size past it, labelled.
-    ASSERT_EQ(chart.edges.size(), 12u);
-    EXPECT_EQ(chart.edges[3].series, 1u);
-    EXPECT_EQ(chart.edges[5].label, "measured: 15 threads fill 22.6 MiB");
-    EXPECT_EQ(chart.edges[11].label, "measured: 1 thread copy 4.8 MiB");
+    // Every curve's steps, each at the first size past it, labelled; the
+    // team's fill steps four times.
+    ASSERT_EQ(chart.edges.size(), 13u);
+    std::vector<std::string> labels;
     for (const ChartEdge& edge : chart.edges) {
+        labels.push_back(edge.label);
         const auto& points = results[edge.series].points;
         const auto past = std::find_if(points.begin(), points.end(),
                                        [&](const SweepPoint& p) { return p.bytes == edge.bytes; });
         ASSERT_NE(past, points.end()) << edge.label << ": the edge is one of its curve's sizes";
         ASSERT_NE(past, points.begin());
     }
-    // The team's fill in its caches stays out of the band; beyond it, it is main memory.
-    EXPECT_EQ(chart.memoryFrom, chart.edges[5].bytes);
+    for (const char* label :
+         {"measured: 15 threads fill 22.6 MiB", "measured: 15 threads fill 304.4 MiB",
+          "measured: 1 thread latency 4.8 MiB", "measured: 1 thread copy 4.8 MiB"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    // The team's fill in its caches stays out of the band; beyond it, it is
+    // main memory, its later step included.
+    const std::vector<std::uint64_t> sizes = sweepSizes(4 * KiB, GiB);
+    EXPECT_EQ(chart.memoryFrom, *std::upper_bound(sizes.begin(), sizes.end(), 20 * MiB));
     for (const SweepPoint& p : results[1].points)
         EXPECT_EQ(p.value / SWEEP_GB_BYTES > 400, p.bytes < chart.memoryFrom) << p.bytes;
     // A sweep that never leaves the L2: no edge of main memory, the band as reported.
