@@ -333,8 +333,8 @@ std::string edgeMarks(const Chart& chart, const Scales& s) {
     std::stable_sort(marks.begin(), marks.end(),
                      [](const Mark& a, const Mark& b) { return a.x < b.x; });
     std::string out = "<g class=\"edges\" font-size=\"10\">\n";
-    double labelX =
-        LEFT - 100;  // the baseline of the text turned upwards: its glyphs lie left of it
+    // The baseline of a label turned upwards: its glyphs lie to its left.
+    double labelX = LEFT - 100;
     for (const Mark& mark : marks) {
         labelX = std::min(std::max(mark.x + 11, labelX + 12), RIGHT - 3);
         out += "<g class=\"edge\" data-series=\"" + std::to_string(mark.edge->series) +
