@@ -309,9 +309,9 @@ std::string seriesLines(const Chart& chart, const Scales& s) {
     return out;
 }
 
-// The measured edges: a dotted line in the series' colour from its point
-// past the step down to a mark on the size axis, the label written upwards
-// beside it; labels of edges close together move apart.
+// The measured edges: a mark on the size axis in the series' colour, and
+// for the step to main memory a dotted line from the curve's point down to
+// it, its label written upwards beside it; labels close together move apart.
 std::string edgeMarks(const Chart& chart, const Scales& s) {
     struct Mark {
         const ChartEdge* edge;
@@ -336,20 +336,25 @@ std::string edgeMarks(const Chart& chart, const Scales& s) {
     // The baseline of a label turned upwards: its glyphs lie to its left.
     double labelX = LEFT - 100;
     for (const Mark& mark : marks) {
-        labelX = std::min(std::max(mark.x + 11, labelX + 12), RIGHT - 3);
+        const double height = mark.edge->memory ? 8 : 6;
         out += "<g class=\"edge\" data-series=\"" + std::to_string(mark.edge->series) +
-               "\" data-bytes=\"" + std::to_string(mark.edge->bytes) + "\">" +
-               lineAt(mark.x, std::min(mark.y + 5, BOTTOM), mark.x, BOTTOM,
-                      std::string("stroke=\"") + mark.colour +
-                          "\" stroke-width=\"1.2\" stroke-dasharray=\"2 3\"") +
-               "<path d=\"M" + number(mark.x) + " " + number(BOTTOM - 8) + "L" +
-               number(mark.x + 4) + " " + number(BOTTOM) + "L" + number(mark.x - 4) + " " +
-               number(BOTTOM) + "Z\" fill=\"" + mark.colour + "\"/>" +
-               "<text transform=\"translate(" + number(labelX) + " " + number(BOTTOM - 11) +
-               ") rotate(-90)\" fill=\"" + mark.colour +
-               "\" stroke=\"white\" stroke-width=\"3\" stroke-linejoin=\"round\" "
-               "paint-order=\"stroke\">" +
-               escaped(mark.edge->label) + "</text></g>\n";
+               "\" data-bytes=\"" + std::to_string(mark.edge->bytes) + "\"><title>" +
+               escaped(mark.edge->label) + "</title>";
+        if (mark.edge->memory) {
+            labelX = std::min(std::max(mark.x + 11, labelX + 12), RIGHT - 3);
+            out += lineAt(mark.x, std::min(mark.y + 5, BOTTOM), mark.x, BOTTOM,
+                          std::string("stroke=\"") + mark.colour +
+                              "\" stroke-width=\"1.2\" stroke-dasharray=\"2 3\"") +
+                   "<text transform=\"translate(" + number(labelX) + " " + number(BOTTOM - 11) +
+                   ") rotate(-90)\" fill=\"" + mark.colour +
+                   "\" stroke=\"white\" stroke-width=\"3\" stroke-linejoin=\"round\" "
+                   "paint-order=\"stroke\">" +
+                   escaped(mark.edge->label) + "</text>";
+        }
+        out += "<path d=\"M" + number(mark.x) + " " + number(BOTTOM - height) + "L" +
+               number(mark.x + height / 2) + " " + number(BOTTOM) + "L" +
+               number(mark.x - height / 2) + " " + number(BOTTOM) + "Z\" fill=\"" + mark.colour +
+               "\"/></g>\n";
     }
     return out + "</g>\n";
 }

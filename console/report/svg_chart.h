@@ -29,12 +29,14 @@ struct ChartCache {
     std::uint64_t bytes = 0;
 };
 
-// Where a series' own curve steps: drawn in the series' colour from its
-// point down to the size axis, labelled "measured: 1 thread fill 9 MiB".
+// Where a series' own curve steps: a mark on the size axis in the series'
+// colour, with the label as its tooltip. The step to main memory is also
+// drawn from the curve's point down to the axis, its label beside it.
 struct ChartEdge {
     std::size_t series = 0;  // index into Chart::series
     std::uint64_t bytes = 0;
-    std::string label;
+    std::string label;  // "measured: 1 thread fill 9 MiB"
+    bool memory = false;
 };
 
 struct Chart {

@@ -73,11 +73,13 @@ Chart sweepChart(const std::vector<SweepResult>& results, const MachineFacts& fa
     chart.caches = chartCaches(facts.caches);
     for (std::size_t i = 0; i < results.size(); ++i) {
         const std::vector<CurveEdge> edges = resultEdges(results[i]);
+        const std::uint64_t memory = memoryEdge(results[i], edges, facts.caches);
         for (const CurveEdge& edge : edges)
-            chart.edges.push_back({i, edge.bytes, edgeLabel(results[i].series, edge.bytes)});
+            chart.edges.push_back(
+                {i, edge.bytes, edgeLabel(results[i].series, edge.bytes), edge.bytes == memory});
         // Main memory starts where the last curve to leave its cache does:
         // a team that reaches more cache than one core is still drawn in it.
-        chart.memoryFrom = std::max(chart.memoryFrom, memoryEdge(results[i], edges, facts.caches));
+        chart.memoryFrom = std::max(chart.memoryFrom, memory);
     }
     return chart;
 }

@@ -133,10 +133,21 @@ std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>
     for (const CacheLevel& cache : caches)
         if (cache.type != CacheType::Instruction && cache.level < last.level)
             below = std::max(below, cache.bytes);
+    // The edge finder may place a cache's step a size or two late: half as
+    // much again is past it.
     const auto buffers = static_cast<std::uint64_t>(result.series.test->buffers);
-    for (const CurveEdge& edge : edges)
-        if (edge.bytes * buffers > 2 * below) return edge.bytes;
-    return 0;
+    const bool rising = isLatency(result.series);
+    std::uint64_t steepest = 0;
+    double most = 0;
+    for (const CurveEdge& edge : edges) {
+        if (edge.bytes * buffers * 2 <= below * 3 || edge.before <= 0 || edge.after <= 0) continue;
+        const double ratio = rising ? edge.after / edge.before : edge.before / edge.after;
+        if (ratio > most) {
+            most = ratio;
+            steepest = edge.bytes;
+        }
+    }
+    return steepest;
 }
 
 namespace {

@@ -47,10 +47,11 @@ std::string csvPointRecord(const SweepResult& result, const SweepPoint& point);
 // Where a result's curve steps, found from its points.
 std::vector<CurveEdge> resultEdges(const SweepResult& result);
 
-// The size past which a result's curve is in main memory: its first edge
-// where one thread's buffers together are more than twice every cache
-// below the last level (so no L1 or L2 edge counts, nor a later step within
-// main memory); 0 when there is none.
+// The size past which a result's curve is in main memory: its steepest
+// edge where one thread's buffers together are more than half as large
+// again as every cache below the last level (so no L1 or L2 edge counts; a
+// smaller step within main memory or within the caches neither); 0 when
+// there is none.
 std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>& edges,
                          const std::vector<CacheLevel>& caches);
 

@@ -176,19 +176,23 @@ std::vector<double> bandStarts(const std::string& svg) {
 // Sizes of twoSeries(): 4 KiB doubling up to 1 GiB, so 2^n bytes is point n - 12.
 constexpr std::size_t pointOf(int log2Bytes) { return static_cast<std::size_t>(log2Bytes - 12); }
 
+// Every edge a mark on the size axis at its point's x, in its series'
+// colour, named in its tooltip; the step to main memory also a line and a
+// label.
 TEST(SvgChart, AMeasuredEdgeIsMarkedAtItsPointInItsSeriesColour) {
     Chart chart = twoSeries();
-    chart.edges = {{0, 1u << 23, "measured: 1 thread fill 8 MiB"},
-                   {1, 1u << 20, "measured: 1 thread latency 1 MiB"},
-                   {7, 1u << 20, "of no series"}};
+    chart.edges = {{0, 1u << 23, "measured: 1 thread fill 8 MiB", true},
+                   {1, 1u << 20, "measured: 1 thread latency 1 MiB", false},
+                   {7, 1u << 20, "of no series", true}};
     const std::string svg = chartSvg(chart);
     const struct {
         std::size_t series;
         int log2Bytes;
         const char* colour;
         const char* label;
-    } marks[] = {{0, 23, "#08306b", "measured: 1 thread fill 8 MiB"},
-                 {1, 20, "#e6550d", "measured: 1 thread latency 1 MiB"}};
+        bool memory;
+    } marks[] = {{0, 23, "#08306b", "measured: 1 thread fill 8 MiB", true},
+                 {1, 20, "#e6550d", "measured: 1 thread latency 1 MiB", false}};
     EXPECT_EQ(count(svg, "<g class=\"edge\""), 2u) << "the edge of no series is left out";
     for (const auto& mark : marks) {
         const std::string head = "<g class=\"edge\" data-series=\"" + std::to_string(mark.series) +
@@ -197,10 +201,20 @@ TEST(SvgChart, AMeasuredEdgeIsMarkedAtItsPointInItsSeriesColour) {
         const auto at = svg.find(head);
         ASSERT_NE(at, std::string::npos) << head;
         const std::string group = svg.substr(at, svg.find("</g>", at) - at);
-        std::smatch line;
-        ASSERT_TRUE(std::regex_search(group, line, std::regex("<line x1=\"([^\"]*)\"")));
-        EXPECT_NEAR(std::stod(line[1].str()), pointXs(svg, mark.series)[pointOf(mark.log2Bytes)],
-                    0.11);
+        const double x = pointXs(svg, mark.series)[pointOf(mark.log2Bytes)];
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(group, found, std::regex("<path d=\"M([^ ]*) ")));
+        EXPECT_NEAR(std::stod(found[1].str()), x, 0.11) << "the axis mark";
+        EXPECT_NE(group.find(std::string("fill=\"") + mark.colour + "\"/>"), std::string::npos)
+            << group;
+        EXPECT_NE(group.find(std::string("<title>") + mark.label + "</title>"), std::string::npos);
+        EXPECT_EQ(std::regex_search(group, found, std::regex("<line x1=\"([^\"]*)\"")),
+                  mark.memory);
+        if (!mark.memory) {
+            EXPECT_EQ(group.find("<text"), std::string::npos) << group;
+            continue;
+        }
+        EXPECT_NEAR(std::stod(found[1].str()), x, 0.11) << "the line down from the point";
         EXPECT_NE(group.find(std::string("stroke=\"") + mark.colour), std::string::npos) << group;
         EXPECT_NE(group.find(std::string("fill=\"") + mark.colour + "\" stroke=\"white\""),
                   std::string::npos)

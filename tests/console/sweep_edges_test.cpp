@@ -39,13 +39,16 @@ SweepResult staircase(const char* test, int threads, const std::vector<Level>& l
 // fixedFacts(): L1d 32 KiB, L2 1 MiB, one L3 of 32 MiB. Here one core's
 // chase leaves its cache at 4 MiB, its fill at 9 MiB, copy's two buffers at
 // half that each; 15 threads together hold far more than one L3 (a guest
-// whose CPUs span several), and step once more within main memory.
+// whose CPUs span several), their L2 step is found past the L2's size (two
+// of their buffers' sizes: each thread in its own L2, then in the shared
+// level), and they step once more within main memory.
 std::vector<SweepResult> spreadGuest() {
-    return {staircase("fill", 1, {{32 * KiB, 200}, {MiB, 100}, {9 * MiB, 60}, {0, 15}}),
-            staircase("fill", 15,
-                      {{32 * KiB, 3000}, {MiB, 1500}, {20 * MiB, 800}, {300 * MiB, 120}, {0, 60}}),
-            staircase("latency", 1, {{32 * KiB, 1.3}, {MiB, 4}, {4 * MiB, 17}, {0, 128}}),
-            staircase("copy", 1, {{16 * KiB, 150}, {MiB / 2, 80}, {9 * MiB / 2, 45}, {0, 12}})};
+    return {
+        staircase("fill", 1, {{32 * KiB, 200}, {MiB, 100}, {9 * MiB, 60}, {0, 15}}),
+        staircase("fill", 15,
+                  {{32 * KiB, 3000}, {2 * MiB, 1500}, {20 * MiB, 800}, {300 * MiB, 120}, {0, 60}}),
+        staircase("latency", 1, {{32 * KiB, 1.3}, {MiB, 4}, {4 * MiB, 17}, {0, 128}}),
+        staircase("copy", 1, {{16 * KiB, 150}, {MiB / 2, 80}, {9 * MiB / 2, 45}, {0, 12}})};
 }
 
 TEST(SweepEdges, SayWhereTheyDisagreeWithTheReportedLastLevel) {
@@ -107,9 +110,17 @@ TEST(SweepEdges, MainMemoryIsPastTheLastCurveToLeaveItsCache) {
         ASSERT_NE(past, points.begin());
     }
     for (const char* label :
-         {"measured: 15 threads fill 22.6 MiB", "measured: 15 threads fill 304.4 MiB",
-          "measured: 1 thread latency 4.8 MiB", "measured: 1 thread copy 4.8 MiB"})
+         {"measured: 15 threads fill 2.4 MiB", "measured: 15 threads fill 304.4 MiB"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+    // Each curve's step to main memory: its steepest past the L2, neither
+    // the team's L2 step nor its later one within main memory.
+    std::vector<std::string> memory;
+    for (const ChartEdge& edge : chart.edges)
+        if (edge.memory) memory.push_back(edge.label);
+    const std::vector<std::string> steps{
+        "measured: 1 thread fill 9.5 MiB", "measured: 15 threads fill 22.6 MiB",
+        "measured: 1 thread latency 4.8 MiB", "measured: 1 thread copy 4.8 MiB"};
+    EXPECT_EQ(memory, steps);
     // The team's fill in its caches stays out of the band; beyond it, it is
     // main memory, its later step included.
     const std::vector<std::uint64_t> sizes = sweepSizes(4 * KiB, GiB);
