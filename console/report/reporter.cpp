@@ -5,7 +5,8 @@ namespace {
 // The summaries a person reads, in the order the text shows them.
 std::vector<std::string> summaryLines(const Selection& selection, const CycleStats& stats,
                                       const std::vector<double>& threadMedians) {
-    std::vector<std::string> text{summaryLine(selection.testText(), selection.sizeLabel(), stats)};
+    std::vector<std::string> text{
+        summaryLine(selection.testText(), selection.sizeLabel(), stats)};
     const std::string spread = threadSpreadLine(threadMedians);
     if (!spread.empty()) text.push_back(spread);
     return text;

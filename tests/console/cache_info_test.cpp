@@ -78,8 +78,7 @@ TEST_F(SysfsTree, NoTreeNoCachesAndNoNote) {
     EXPECT_EQ(lastLevelCache({}).bytes, 0u);
     EXPECT_EQ(cacheNote(1, 2, 1u << 20, "1 Mega Byte", {}), "");
     // An instruction cache holds no buffer.
-    EXPECT_EQ(cacheNote(1, 2, 1u << 20, "1 Mega Byte", {{2, CacheType::Instruction, 64u << 20}}),
-              "");
+    EXPECT_EQ(cacheNote(1, 2, 1u << 20, "1 Mega Byte", {{2, CacheType::Instruction, 64u << 20}}), "");
 }
 
 TEST(CacheInfo, TheSystemsAnswerIsWellFormed) {

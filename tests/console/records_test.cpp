@@ -79,7 +79,8 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                 EXPECT_EQ(record["size"], SIZE_CHOICES[size].megabytes);
                 EXPECT_EQ(record["size_bytes"], std::uint64_t(SIZE_CHOICES[size].megabytes) << 20);
                 // The dialog's worker holds two buffers, whatever the test.
-                EXPECT_EQ(record["total_bytes"], std::uint64_t(SIZE_CHOICES[size].megabytes) << 21);
+                EXPECT_EQ(record["total_bytes"],
+                          std::uint64_t(SIZE_CHOICES[size].megabytes) << 21);
                 EXPECT_EQ(record["cycle"], 7);
                 EXPECT_EQ(record["bytes"], t.totalBytes);
                 EXPECT_EQ(record["milliseconds"], t.elapsedMs);
@@ -157,11 +158,9 @@ TEST(Records, TheRunRecordSaysWhatRunsWhereAndWhen) {
         {"start_utc", "2024-01-02T03:04:05Z"}};
     EXPECT_EQ(record, expected);
 
-    const json unknown =
-        parsed(jsonRunRecord(RunHeader{"quillory", "words", "", "", {1}}, MachineFacts{}));
+    const json unknown = parsed(jsonRunRecord(RunHeader{"quillory", "words", "", "", {1}}, MachineFacts{}));
     EXPECT_EQ(unknown["kernel_asked"], "words");
-    for (const char* field :
-         {"instructions", "processor", "logical_cpus", "caches", "os", "start_utc"})
+    for (const char* field : {"instructions", "processor", "logical_cpus", "caches", "os", "start_utc"})
         EXPECT_TRUE(unknown[field].is_null()) << field;
 }
 

@@ -47,8 +47,9 @@ bool waitsInAWrite(pid_t pid, const Deadline& deadline) {
         std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
         std::string number, fd;
         // A write to standard output, or the poll that waits before one.
-        return syscall >> number >> fd && ((number == std::to_string(SYS_write) && fd == "0x1") ||
-                                           number == std::to_string(SYS_poll));
+        return syscall >> number >> fd &&
+               ((number == std::to_string(SYS_write) && fd == "0x1") ||
+                number == std::to_string(SYS_poll));
     });
 }
 

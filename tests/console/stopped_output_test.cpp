@@ -37,8 +37,7 @@ TEST_F(StoppedOutput, AStopWhileALineWaitsEndsTheRunUncountedWithItsSummaryOnSta
         ASSERT_FALSE(output.errLines.empty()) << args.size();
         bool summary = false;
         for (const std::string& line : output.errLines)
-            summary =
-                summary || startsWith(line, "Summary: Fill Memory on 100 Mega Byte, 1 cycle: ");
+            summary = summary || startsWith(line, "Summary: Fill Memory on 100 Mega Byte, 1 cycle: ");
         EXPECT_TRUE(summary) << args.size() << ": the line that waited is not counted";
         EXPECT_FALSE(output.failed()) << "a stop is no failure of the output";
     }
