@@ -133,14 +133,15 @@ std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>
     for (const CacheLevel& cache : caches)
         if (cache.type != CacheType::Instruction && cache.level < last.level)
             below = std::max(below, cache.bytes);
-    // The edge finder may place a cache's step a size or two late: half as
-    // much again is past it.
+    // Of the steps past the lower caches the one to main memory is the
+    // steepest: a team's step from its own L2s to the shared level, or one
+    // within main memory, is smaller.
     const auto buffers = static_cast<std::uint64_t>(result.series.test->buffers);
     const bool rising = isLatency(result.series);
     std::uint64_t steepest = 0;
     double most = 0;
     for (const CurveEdge& edge : edges) {
-        if (edge.bytes * buffers * 2 <= below * 3 || edge.before <= 0 || edge.after <= 0) continue;
+        if (edge.bytes * buffers <= below || edge.before <= 0 || edge.after <= 0) continue;
         const double ratio = rising ? edge.after / edge.before : edge.before / edge.after;
         if (ratio > most) {
             most = ratio;
@@ -195,28 +196,29 @@ std::string disagreementLine(const std::vector<SweepResult>& results,
     if (last.bytes == 0) return "";
     const auto reported = static_cast<double>(last.bytes);
     std::string measured;
-    bool spans = false, smaller = false;
+    bool spans = false, smallerCore = false, smallerTeam = false;
     for (const TeamEdge& team : teamEdges(results, caches)) {
         const double all = static_cast<double>(team.bytes) * team.threads;
         if (all < reported * EDGE_DISAGREES && all > reported / EDGE_DISAGREES) continue;
         measured += measured.empty() ? "" : ", ";
         if (team.threads == 1) {
             measured += "one core leaves its cache at about " + binarySize(team.bytes);
-            smaller = smaller || all < reported;
+            smallerCore = smallerCore || all < reported;
         } else {
             measured += "the " + std::to_string(team.threads) + "-thread team at about " +
                         binarySize(team.bytes) + " a thread (" +
                         binarySize(team.bytes * static_cast<std::uint64_t>(team.threads)) +
                         " in all)";
             spans = spans || all > reported;
-            smaller = smaller || all < reported;
+            smallerTeam = smallerTeam || all < reported;
         }
     }
     if (measured.empty()) return "";
     const std::string name = "L" + std::to_string(last.level);
     std::vector<std::string> meaning;
     if (spans) meaning.push_back("these CPUs span more than one " + name);
-    if (smaller) meaning.push_back("they reach less of it than reported");
+    if (smallerCore) meaning.push_back("one core gets less of it than reported");
+    if (smallerTeam) meaning.push_back("a team gets less of it than reported");
     std::string line =
         "Reported " + name + " " + binarySize(last.bytes) + " shared; measured: " + measured;
     for (std::size_t i = 0; i < meaning.size(); ++i) line += (i ? ", and " : ": ") + meaning[i];

@@ -48,10 +48,9 @@ std::string csvPointRecord(const SweepResult& result, const SweepPoint& point);
 std::vector<CurveEdge> resultEdges(const SweepResult& result);
 
 // The size past which a result's curve is in main memory: its steepest
-// edge where one thread's buffers together are more than half as large
-// again as every cache below the last level (so no L1 or L2 edge counts; a
-// smaller step within main memory or within the caches neither); 0 when
-// there is none.
+// edge where one thread's buffers together outgrow every cache below the
+// last level (so no L1 or L2 edge counts, and a smaller step within the
+// caches or within main memory neither); 0 when there is none.
 std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>& edges,
                          const std::vector<CacheLevel>& caches);
 
@@ -61,7 +60,8 @@ std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>
 // then, when a team leaves the cache far from the last level's reported
 // size, a line saying so: "Reported L3 32 MiB shared; measured: one core
 // leaves its cache at about 4 MiB, the 15-thread team at about 22.6 MiB a
-// thread (339.4 MiB in all): these CPUs span more than one L3." Empty when no curve
+// thread (339.4 MiB in all): these CPUs span more than one L3, and one core
+// gets less of it than reported." Empty when no curve
 // has an edge.
 std::vector<std::string> edgeLines(const std::vector<SweepResult>& results,
                                    const std::vector<CacheLevel>& caches);

@@ -60,17 +60,23 @@ TEST(SweepEdges, SayWhereTheyDisagreeWithTheReportedLastLevel) {
         {"guest", spreadGuest(),
          "Reported L3 32 MiB shared; measured: one core leaves its cache at about 4.8 MiB, the "
          "15-thread team at about 22.6 MiB a thread (339.4 MiB in all): these CPUs span more than "
-         "one L3, and they reach less of it than reported."},
+         "one L3, and one core gets less of it than reported."},
         // Without a chase, one core's bandwidth curves: fill's and copy's buffers alike.
         {"bandwidth alone",
          {spreadGuest()[0], spreadGuest()[1], spreadGuest()[3]},
          "Reported L3 32 MiB shared; measured: one core leaves its cache at about 9.5 MiB, the "
          "15-thread team at about 22.6 MiB a thread (339.4 MiB in all): these CPUs span more than "
-         "one L3, and they reach less of it than reported."},
+         "one L3, and one core gets less of it than reported."},
         {"a team alone",
          {spreadGuest()[1]},
          "Reported L3 32 MiB shared; measured: the 15-thread team at about 22.6 MiB a thread "
          "(339.4 MiB in all): these CPUs span more than one L3."},
+        // A chase that meets main memory just past the L2: one core holds
+        // little of the L3 (its host's other guests hold the rest).
+        {"a core with little of the L3",
+         {staircase("latency", 1, {{32 * KiB, 1.3}, {768 * KiB, 4.3}, {1536 * KiB, 12}, {0, 185}})},
+         "Reported L3 32 MiB shared; measured: one core leaves its cache at about 1.7 MiB: one "
+         "core gets less of it than reported."},
         // One core and four threads fill the one L3 as reported.
         {"agreeing",
          {staircase("fill", 1, {{32 * KiB, 200}, {MiB, 100}, {32 * MiB, 60}, {0, 15}}),
