@@ -126,6 +126,13 @@ std::vector<CurveEdge> resultEdges(const SweepResult& result) {
     return curveEdges(curve, isLatency(result.series));
 }
 
+namespace {
+
+// A step this steep is one to main memory wherever it is.
+constexpr double MEMORY_STEP = 3;
+
+}  // namespace
+
 std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>& edges,
                          const std::vector<CacheLevel>& caches) {
     const CacheLevel last = lastLevelCache(caches);
@@ -135,14 +142,18 @@ std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>
             below = std::max(below, cache.bytes);
     // Of the steps past the lower caches the one to main memory is the
     // steepest: a team's step from its own L2s to the shared level, or one
-    // within main memory, is smaller.
+    // within main memory, is smaller. The finder may place the L2's own step
+    // a size or two late, so just past the L2 only a step of MEMORY_STEP
+    // counts: main memory met by a core that holds little of the last level.
     const auto buffers = static_cast<std::uint64_t>(result.series.test->buffers);
     const bool rising = isLatency(result.series);
     std::uint64_t steepest = 0;
     double most = 0;
     for (const CurveEdge& edge : edges) {
-        if (edge.bytes * buffers <= below || edge.before <= 0 || edge.after <= 0) continue;
+        const std::uint64_t held = edge.bytes * buffers;
+        if (held <= below || edge.before <= 0 || edge.after <= 0) continue;
         const double ratio = rising ? edge.after / edge.before : edge.before / edge.after;
+        if (held * 2 <= below * 3 && ratio < MEMORY_STEP) continue;
         if (ratio > most) {
             most = ratio;
             steepest = edge.bytes;
