@@ -60,8 +60,8 @@ std::vector<std::string> slowReasons(const TeamSpread& team) {
                           (team.cores == 1 ? " core" : " cores") + ": some share a core");
     if (reasons.empty())
         reasons.push_back(
-            "nothing else was seen running: its CPU may have been taken for a "
-            "while by the system or, in a virtual machine, by the host");
+            "no high load was seen: another program, the system or, in a virtual machine, the "
+            "host may still have taken its CPU for a while");
     return reasons;
 }
 

@@ -80,8 +80,8 @@ TEST(CycleReport, TeamSpreadNotesSayWhichThreadAndWhy) {
         {"close together", {{11.0, 11.59, 10.2, 11.3}, pinned, 44.0, 0.4, 4, ""}, {}},
         {"calm and pinned",
          {{11.0, 11.59, 0.27, 11.3}, pinned, 34.0, 0.2, 4, ""},
-         {slow + "nothing else was seen running: its CPU may have been taken for a while by the "
-                 "system or, in a virtual machine, by the host."}},
+         {slow + "no high load was seen: another program, the system or, in a virtual machine, the "
+                 "host may still have taken its CPU for a while."}},
         {"other programs",
          {{11.0, 11.59, 0.27, 11.3}, pinned, 34.0, 0, 4, "load 12.4 on 4 CPUs"},
          {slow + "load 12.4 on 4 CPUs: other programs were using the CPUs."}},
@@ -95,8 +95,8 @@ TEST(CycleReport, TeamSpreadNotesSayWhichThreadAndWhy) {
          {total + " (here 12.3 ms after the first's)" + totalEnd}},
         {"both, no lag known",
          {{11.0, 11.59, 0.27, 11.3}, pinned, 9.5, 0, 4, ""},
-         {slow + "nothing else was seen running: its CPU may have been taken for a while by the "
-                 "system or, in a virtual machine, by the host.",
+         {slow + "no high load was seen: another program, the system or, in a virtual machine, the "
+                 "host may still have taken its CPU for a while.",
           total + totalEnd}},
         // Equal as the lines show them: 11.594 and 11.586 both read 11.59.
         {"a total equal as shown", {{11.0, 11.594, 10.2, 11.3}, pinned, 11.586, 3, 4, ""}, {}},
