@@ -7,7 +7,7 @@
 #include "console/run/console_run.h"
 #include "console/sys/interrupt.h"
 #include "console/sys/program_arguments.h"
-#include "engine/platform/pages.h"
+#include "engine/platform/memory_limit.h"
 
 #ifndef QUILLORY_PROGRAM
 #define QUILLORY_PROGRAM "quillory"
@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
     }
     ToolContext context{systemEnvironment(), output, QUILLORY_PROGRAM, machineFacts(), true};
     context.machineLoad = machineLoad;
-    context.availableMemory = availableMemoryBytes;
+    context.availableMemory = memoryRoom;
     return consoleMain(args, context);
 }

@@ -18,7 +18,30 @@ std::string padRight(const std::string& text, std::size_t width) {
     return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
 }
 
+// Tenths with a point and groups of three: "41,230.5", whatever the locale.
+std::string groupedTenths(double value) {
+    const long long tenths = std::llround(value * 10);
+    std::string whole = std::to_string(tenths / 10);
+    for (std::size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, ",");
+    return whole + "." + std::to_string(tenths % 10);
+}
+
 }  // namespace
+
+double streamMegabytesPerSecond(const TestRow& test, double gigabytesPerSecond) {
+    const int counted = test.writes > 0 ? test.writes : test.reads;
+    const double traffic = counted > 0 ? double(test.reads + test.writes) / counted : 0;
+    return gigabytesPerSecond * RESULT_LINE_GB * traffic / 1e6;
+}
+
+std::string streamCountingLine(const TestRow& test, const CycleStats& stats) {
+    if (!test.streamName || stats.cycles == 0) return "";
+    const double best = streamMegabytesPerSecond(test, stats.maximum);
+    if (!std::isfinite(best) || best < 0 || best > 1e15) return "";
+    return std::string(test.streamName) + ": " + groupedTenths(best) +
+           " MB/s in STREAM's counting (bytes read and written, MB = 10^6 bytes, the best of " +
+           std::to_string(stats.cycles) + (stats.cycles == 1 ? " cycle)" : " cycles)");
+}
 
 std::string twoDecimals(double value) { return fixedTwoDecimals(value); }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/statistics.h"
+#include "engine/test_table.h"
 
 // What GB means in every figure of the tool.
 constexpr const char* GB_NOTE = "(GB = 1,048,576,000 bytes)";
@@ -15,6 +16,16 @@ constexpr const char* GB_NOTE = "(GB = 1,048,576,000 bytes)";
 std::string summaryLine(int testIndex, int sizeIndex, const CycleStats& stats);
 std::string summaryLine(const std::string& testText, const std::string& sizeLabel,
                         const CycleStats& stats);
+
+// The figure as STREAM counts it, from one of ours in GB / sec.: bytes read
+// and written, MB = 10^6 bytes, per second.
+double streamMegabytesPerSecond(const TestRow& test, double gigabytesPerSecond);
+
+// "Triad: 41,230.5 MB/s in STREAM's counting (bytes read and written, MB =
+// 10^6 bytes, the best of 3 cycles)", from the fastest cycle as STREAM
+// reports its best time. Empty for a test STREAM has no kernel for, or
+// when no cycle completed.
+std::string streamCountingLine(const TestRow& test, const CycleStats& stats);
 
 // How far a team's threads were apart, from each thread's median GB / sec.:
 // "Threads: 16, slowest 2.31, fastest 2.52 GB / sec. each, 8.3 % apart".

@@ -71,6 +71,8 @@ Chart sweepChart(const std::vector<SweepResult>& results, const MachineFacts& fa
     addOnce(parts, versionText);
     chart.subtitle = joined(parts, ", ");
     chart.caches = chartCaches(facts.caches);
+    if (facts.cachesGiven)
+        for (ChartCache& cache : chart.caches) cache.label += " (by hand)";
     for (std::size_t i = 0; i < results.size(); ++i) {
         const std::vector<CurveEdge> edges = resultEdges(results[i]);
         const std::uint64_t memory = memoryEdge(results[i], edges, facts.caches);

@@ -1,6 +1,7 @@
 #include "console/report/sweep_report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -32,7 +33,7 @@ std::string padLeft(const std::string& text, std::size_t width) {
 
 std::string shortLabel(const SweepSeries& series) {
     std::string name = series.test->name;
-    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     return name + " " + std::to_string(series.threads()) + "T";
 }
 

@@ -49,6 +49,17 @@ CpuFeatures featuresOf(const ToolContext& context) {
     return context.features ? *context.features : machineFeatures();
 }
 
+std::string memoryRefusal(const ToolContext& context, int threads, int buffers,
+                          std::uint64_t bytes) {
+    // Beyond the memory the system can give, the kernel would end this or
+    // another program instead of the run being refused.
+    const MemoryRoom room = context.availableMemory ? context.availableMemory() : MemoryRoom{};
+    if (room.bound == MemoryBound::Unknown) return "";
+    const AddressFit memory =
+        fitBuffers(threads, buffers, bytes, {usableMemory(room.bytes)}, PAGE_BYTES);
+    return memory.fits ? "" : memoryLine(threads, buffers, bytes, room, memory);
+}
+
 std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selection,
                                          Reporter& reporter, ToolContext& context,
                                          RunTrouble& trouble,
@@ -78,16 +89,11 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
         trouble.noMemory = true;
         return {};
     }
-    // Nor beyond the memory the system can give, which would end this or
-    // another program instead of refusing the run.
-    const std::uint64_t usable =
-        context.availableMemory ? usableMemory(context.availableMemory()) : 0;
-    const AddressFit memory =
-        fitBuffers(selection.threads, test.buffers, selection.bytes, {usable}, PAGE_BYTES);
-    if (usable && !memory.fits) {
+    const std::string refusal =
+        memoryRefusal(context, selection.threads, test.buffers, selection.bytes);
+    if (!refusal.empty()) {
         announce();
-        output.err(prefix +
-                   memoryLine(selection.threads, test.buffers, selection.bytes, usable, memory));
+        output.err(prefix + refusal);
         trouble.noMemory = true;
         return {};
     }
@@ -117,12 +123,12 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
         }
         if (kernel) {
             selection.kernel = kernel->name;
-            selection.instructions = kernel->detail;
+            selection.instructions = instructionsOf(test, *kernel);
             selection.chosenByTrial = !plan.kernel;
             announce();
             const std::string note =
                 cacheNote(selection.threads, selection.buffers, selection.bytes,
-                          selection.sizeLabel(), context.facts.caches);
+                          selection.sizeLabel(), context.facts);
             if (!note.empty()) output.err(note);
         }
         TeamCycleRule rule;

@@ -40,6 +40,27 @@ TEST(CycleReport, SummaryNamesTheSelectionItsFiguresAndWhatAGbIs) {
               "Summary: Zero Memory on 1000 Mega Byte, no cycle completed");
 }
 
+TEST(CycleReport, StreamsCountingIsTheBestCycleReadAndWrittenInMillionsOfBytes) {
+    const std::string tail = " MB/s in STREAM's counting (bytes read and written, MB = 10^6 bytes";
+    const struct {
+        const char* test;
+        std::vector<double> cycles;  // GB / sec., GB = 1,048,576,000 bytes written
+        std::string line;
+    } cases[] = {
+        // 10 x 1,048,576,000 x 3 (two read, one written) is 31,457,280,000 bytes.
+        {"triad", {9.0, 10.0, 9.5}, "Triad: 31,457.3" + tail + ", the best of 3 cycles)"},
+        {"add", {0.0001}, "Add: 0.3" + tail + ", the best of 1 cycle)"},
+        {"copy", {1.5, 1.4}, "Copy: 3,145.7" + tail + ", the best of 2 cycles)"},
+        {"scale", {1000.0}, "Scale: 2,097,152.0" + tail + ", the best of 1 cycle)"},
+        {"scale", {}, ""},  // no cycle, no figure
+        {"3:1", {5.0}, ""},
+        {"memcopy", {5.0}, ""},
+        {"read", {5.0}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(streamCountingLine(*findTest(c.test), statsOf(c.cycles)), c.line) << c.test;
+}
+
 TEST(CycleReport, MedianTableHasARowPerKernelAndSizesAsColumns) {
     MedianTable samples = emptyMedianTable();
     samples[0][0] = {30.0, 31.5, 29.0};

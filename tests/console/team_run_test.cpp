@@ -135,29 +135,65 @@ TEST_F(TeamRun, OneThreadsRefusedBuffersReleaseEveryonesAndEndWithCode3) {
 }
 
 TEST_F(TeamRun, BuffersBeyondTheAvailableMemoryAreRefusedBeforeAnythingIsObtained) {
-    // 1 GiB available, of which the run may take nine tenths: 921.6 MiB.
-    availableMemory = [] { return std::uint64_t{1} << 30; };
+    // 1 GiB of room, of which the run may take nine tenths: 921.6 MiB.
+    const std::string what = "quillory: 4 threads with two buffers of 116M each need more than ";
+    const std::string fits = "; what fits: --size 117964K with 4 threads, or --threads 3 with 116M";
     const struct {
+        MemoryRoom (*room)();
         std::vector<std::string> args;
         int exit;
+        std::string line;
     } cases[] = {
-        {{"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"}, 3},  // 928 MiB
-        {{"--threads", "4", "--test", "copy", "--size", "115M", "--cycles", "1"}, 0},  // 920 MiB
-        {{"--threads", "4", "--size", "230M", "--cycles", "1"}, 0},  // fill holds one buffer
+        {[] {
+             return MemoryRoom{1ull << 30, MemoryBound::System};
+         },
+         {"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"},  // 928 MiB
+         3,
+         what + "the 921.6 MiB this run may take: the system has 1 GiB available, and 90 % of it " +
+             "is used as the limit" + fits},
+        {[] {
+             return MemoryRoom{1ull << 30, MemoryBound::Cgroup};
+         },
+         {"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"},
+         3,
+         what + "the 921.6 MiB this run may take: the cgroup allows 1 GiB more, and 90 % of it " +
+             "is used as the limit" + fits},
+        // A cgroup at its limit has room for nothing.
+        {[] {
+             return MemoryRoom{0, MemoryBound::Cgroup};
+         },
+         {"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"},
+         3,
+         what + "the 0 bytes this run may take: the cgroup allows 0 bytes more, and 90 % of it " +
+             "is used as the limit; nothing of this kind fits"},
+        {[] {
+             return MemoryRoom{1ull << 30, MemoryBound::Cgroup};
+         },
+         {"--threads", "4", "--test", "copy", "--size", "115M", "--cycles", "1"},  // 920 MiB
+         0,
+         ""},
+        {[] {
+             return MemoryRoom{1ull << 30, MemoryBound::System};
+         },
+         {"--threads", "4", "--size", "230M", "--cycles", "1"},  // fill holds one buffer
+         0,
+         ""},
+        // Nothing says: only the address space is asked.
+        {[] { return MemoryRoom{}; },
+         {"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"},
+         0,
+         ""},
     };
     for (const auto& c : cases) {
         output = CapturedOutput();
         team.counting.refuse = nullptr;
+        availableMemory = c.room;
         const int before = team.counting.counts().obtains;
-        EXPECT_EQ(run(c.args), c.exit) << c.args[5];
+        EXPECT_EQ(run(c.args), c.exit) << c.line;
         if (c.exit == 0) continue;
         EXPECT_EQ(team.counting.counts().obtains, before) << "nothing obtained";
         EXPECT_TRUE(output.outLines.empty());
-        const std::vector<std::string> expected{
-            "quillory: 4 threads with two buffers of 116M each need more than the 921.6 MiB of "
-            "memory the system can give (nine tenths of what it has available); what fits: "
-            "--size 117964K with 4 threads, or --threads 3 with 116M"};
-        EXPECT_EQ(output.errLines, expected);
+        EXPECT_EQ(output.errLines, std::vector<std::string>{c.line});
     }
 }
 

@@ -40,7 +40,7 @@ protected:
         return consoleMain(args, context);
     }
 
-    std::uint64_t (*availableMemory)() = nullptr;  // the system's memory: not asked
+    MemoryRoom (*availableMemory)() = nullptr;  // the system's memory: not asked
 
     Machine machine;
     CapturedOutput output;
