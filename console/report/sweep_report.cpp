@@ -16,6 +16,9 @@ namespace {
 
 bool isLatency(const SweepSeries& series) { return series.test->measure == Measure::Latency; }
 
+// A step this steep is one to main memory wherever it is.
+constexpr double MEMORY_STEP = 3;
+
 std::string fixed(double value, int decimals) {
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -126,13 +129,6 @@ std::vector<CurveEdge> resultEdges(const SweepResult& result) {
     for (const SweepPoint& point : result.points) curve.push_back({point.bytes, point.value});
     return curveEdges(curve, isLatency(result.series));
 }
-
-namespace {
-
-// A step this steep is one to main memory wherever it is.
-constexpr double MEMORY_STEP = 3;
-
-}  // namespace
 
 std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>& edges,
                          const std::vector<CacheLevel>& caches) {
