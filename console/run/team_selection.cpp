@@ -1,6 +1,8 @@
 #include "console/run/team_selection.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 
 #include "console/run/checked_team_machine.h"
 #include "console/sys/interrupt.h"
@@ -103,6 +105,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     std::vector<double> samples;
     NoiseWatch noise(context.machineLoad);  // started again at the first timed cycle
     std::vector<std::vector<double>> threadSamples(cpus.size());
+    std::vector<double> lags;  // ms from the first thread's end to the last's, a cycle
     {
         Team team(machine, stopToken());
         const TeamStart start =
@@ -144,6 +147,12 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             samples.push_back(gigabytesPerSecond(tally));
             for (std::size_t t = 0; t < cycle.threads.size() && t < threadSamples.size(); ++t)
                 threadSamples[t].push_back(figures.threadBytesPerSecond[t] / RESULT_LINE_GB);
+            if (!cycle.threads.empty()) {
+                const auto [first, last] = std::minmax_element(
+                    cycle.threads.begin(), cycle.threads.end(),
+                    [](const ThreadRun& a, const ThreadRun& b) { return a.endNs < b.endNs; });
+                lags.push_back(static_cast<double>(last->endNs - first->endNs) / 1e6);
+            }
             if (plan.cycles > 0 && n >= plan.cycles) break;
         }
         team.finish();
@@ -162,5 +171,18 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     reporter.summary(selection, stats, medians);
     const std::string doubt = noise.note(relativeRange(stats), selection.threads);
     if (!doubt.empty()) output.err(doubt);
+    if (medians.size() >= 2 && medians.size() == cpus.size()) {
+        TeamSpread spread{medians,
+                          cpus,
+                          stats.median,
+                          lags.empty() ? 0 : median(lags),
+                          0,
+                          othersSeen(noise.load(), selection.threads)};
+        std::set<std::pair<int, int>> cores;
+        for (const LogicalCpu& cpu : topologyOf(context).cpus)
+            cores.insert({cpu.package, cpu.core});
+        spread.cores = static_cast<int>(cores.size());
+        for (const std::string& note : teamSpreadNotes(spread)) output.err(note);
+    }
     return samples;
 }

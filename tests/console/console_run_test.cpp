@@ -172,9 +172,12 @@ TEST_F(ConsoleRun, ACacheNoteComesBeforeASelectionThatFitsInTheLastLevel) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--cycles", "1"});
         EXPECT_EQ(run(args), 0);
+        // The cache notes; a team's threads, timed on this machine's clock,
+        // may also be far enough apart for a note of their own.
         std::vector<std::string> notes;
         for (const std::string& line : output.errLines)
-            if (line.rfind("Note: ", 0) == 0) notes.push_back(line);
+            if (line.rfind("Note: ", 0) == 0 && line.find("measure the cache") != std::string::npos)
+                notes.push_back(line);
         EXPECT_EQ(notes, c.notes) << args[1] << " in " << c.lastLevelBytes;
         // Before the selection's lines, on standard error in every format.
         if (!notes.empty()) {
