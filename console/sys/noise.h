@@ -45,7 +45,7 @@ using LoadSource = MachineLoad (*)(const CpuTimes& since);
 // A start of a figure: remember the counters, then ask for the note.
 class NoiseWatch {
 public:
-    explicit NoiseWatch(LoadSource load) : source(load), start(load ? cpuTimes() : CpuTimes{}) {}
+    explicit NoiseWatch(LoadSource from) : source(from), start(from ? cpuTimes() : CpuTimes{}) {}
     std::string note(double spread, int ownThreads) const {
         return noiseNote(spread, load(), ownThreads);
     }
