@@ -276,9 +276,9 @@ public:
     explicit StragglerMachine(int slowCpu) : slow(slowCpu) {}
 
     std::uint64_t nowNs() override {
-        const std::uint64_t now = FakeTeamMachine::nowNs();
+        const std::uint64_t shared = FakeTeamMachine::nowNs();
         std::lock_guard<std::mutex> lock(late);
-        return now + behind[std::this_thread::get_id()];
+        return shared + behind[std::this_thread::get_id()];
     }
     void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
                  std::size_t bytes) override {
