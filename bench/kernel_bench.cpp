@@ -1,6 +1,10 @@
 // Bytes per second of the pass kernels beside the C library and a
-// non-temporal-store variant, at every buffer size the program offers.
+// non-temporal-store variant, at every buffer size the program offers; and
+// the traffic mixes of the test table on every kernel of this machine, one
+// thread, at 10 MiB and 1 GiB (bytes_per_second: the bytes the tool counts,
+// those written; stream_MB: read and written, in 10^6 bytes, as STREAM).
 //   build/native/bench/kernel_bench --benchmark_min_time=0.5
+//   build/native/bench/kernel_bench --benchmark_filter=Mix/triad
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,8 +15,13 @@
 #include <emmintrin.h>
 #endif
 
+#include <string>
+
 #include "engine/catalogue.h"
+#include "engine/kernel_family.h"
 #include "engine/kernels.h"
+#include "engine/platform/pages.h"
+#include "engine/test_table.h"
 #include "engine/worker_environment.h"
 
 namespace {
@@ -95,6 +104,50 @@ void BM_StreamCopy(benchmark::State& s) {
     measure(s, [](void* d, const void* r, std::uint32_t n) { streamCopy(d, r, n); });
 }
 #endif
+
+// One test of the table on one kernel over a thread's buffers of
+// state.range(0) MiB, every page touched before the timing.
+void measureMix(benchmark::State& state, const TestRow& test, const PassKernel& kernel) {
+    const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    void* buffers[MAX_TEST_BUFFERS] = {};
+    bool obtained = true;
+    for (int b = 0; b < test.buffers; ++b) {
+        buffers[b] = obtainPages(bytes);
+        obtained = obtained && buffers[b];
+        if (buffers[b]) std::memset(buffers[b], 0, bytes);
+    }
+    if (!obtained) state.SkipWithError("no memory");
+    for (auto _ : state) {
+        if (!obtained) break;
+        benchmark::DoNotOptimize(test.pass(kernel, buffers, bytes));
+        benchmark::ClobberMemory();
+    }
+    const auto passes = static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(countedBytes(test, bytes)));
+    state.counters["stream_MB"] = benchmark::Counter(
+        passes * static_cast<double>(bytesRead(test, bytes) + bytesWritten(test, bytes)) / 1e6,
+        benchmark::Counter::kIsRate);
+    for (void* buffer : buffers)
+        if (buffer) releasePages(buffer, bytes);
+}
+
+// Registered before main, as the macros below are.
+bool registerMixes() {
+    for (const char* name : {"copy", "scale", "add", "triad", "3:1"}) {
+        const TestRow& test = *findTest(name);
+        for (const PassKernel* kernel : offeredKernels(machineFeatures()))
+            benchmark::RegisterBenchmark(
+                (std::string("Mix/") + name + "/" + kernel->name).c_str(),
+                [&test, kernel](benchmark::State& state) { measureMix(state, test, *kernel); })
+                ->Arg(10)
+                ->Arg(1024)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
+    return true;
+}
+const bool MIXES_REGISTERED = registerMixes();
 
 #define SIZES ->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_KernelFill) SIZES;

@@ -50,8 +50,7 @@ void compare(const Options& opt, const std::vector<int>& cpus, std::size_t bytes
         return;
     }
     const CpuFeatures features = machineFeatures();
-    TeamTrial trial(team, test, bytes, cacheBytes);
-    const PassKernel* chosen = chooseFastest(offeredKernels(features), trial);
+    const PassKernel* chosen = chooseKernel(team, test, bytes, cacheBytes, features);
     TeamCycleRule rule;
     rule.cycleNs = static_cast<std::uint64_t>(opt.cycleMs) * 1000000;
     rule.passBudget = passBudgetForBytes(bytes);

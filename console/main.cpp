@@ -7,7 +7,7 @@
 #include "console/run/console_run.h"
 #include "console/sys/interrupt.h"
 #include "console/sys/program_arguments.h"
-#include "engine/platform/pages.h"
+#include "engine/platform/memory_limit.h"
 #include "engine/team_machine.h"
 
 #ifndef QUILLORY_PROGRAM
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
     ToolContext context{systemEnvironment(), output, QUILLORY_PROGRAM, machineFacts(), true};
     context.machineLoad = machineLoad;
-    context.availableMemory = availableMemoryBytes;
+    context.availableMemory = memoryRoom;
     context.fineClockNs = steadyNs;
     return consoleMain(args, context);
 }

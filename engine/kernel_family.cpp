@@ -7,29 +7,34 @@ namespace {
 std::vector<PassKernel> buildTable() {
     std::vector<PassKernel> table = {
         {"words", "32-bit words: rep stosl / rep movsl, as the dialog", FEATURE_NONE,
-         fillWordsAnyLength, copyWordsAnyLength, readWords},
+         fillWordsAnyLength, copyWordsAnyLength, readWords, &PLAIN_DOUBLES},
         {"libc", "the C library's memset / memcpy (read: 32-bit words)", FEATURE_NONE, fillLibc,
-         copyLibc, readWords},
+         copyLibc, readWords, &PLAIN_DOUBLES},
     };
 #if defined(__i386__) || defined(__x86_64__)
     const std::vector<PassKernel> vectors = {
-        {"sse2", "16-byte aligned stores", FEATURE_SSE2, fillSse2, copySse2, readSse2},
+        {"sse2", "16-byte aligned stores", FEATURE_SSE2, fillSse2, copySse2, readSse2,
+         &SSE2_DOUBLES},
         {"sse2-prefetch", "16-byte stores, write prefetch 4 KiB ahead",
-         FEATURE_SSE2 | FEATURE_PREFETCHW, fillSse2Prefetch, copySse2Prefetch, readSse2Prefetch},
-        {"avx2", "32-byte aligned stores", FEATURE_AVX2, fillAvx2, copyAvx2, readAvx2},
+         FEATURE_SSE2 | FEATURE_PREFETCHW, fillSse2Prefetch, copySse2Prefetch, readSse2Prefetch,
+         &SSE2_PREFETCH_DOUBLES},
+        {"avx2", "32-byte aligned stores", FEATURE_AVX2, fillAvx2, copyAvx2, readAvx2,
+         &AVX2_DOUBLES},
         {"avx2-prefetch", "32-byte stores, write prefetch 4 KiB ahead",
-         FEATURE_AVX2 | FEATURE_PREFETCHW, fillAvx2Prefetch, copyAvx2Prefetch, readAvx2Prefetch},
-        {"avx512", "64-byte aligned stores", FEATURE_AVX512, fillAvx512, copyAvx512, readAvx512},
+         FEATURE_AVX2 | FEATURE_PREFETCHW, fillAvx2Prefetch, copyAvx2Prefetch, readAvx2Prefetch,
+         &AVX2_PREFETCH_DOUBLES},
+        {"avx512", "64-byte aligned stores", FEATURE_AVX512, fillAvx512, copyAvx512, readAvx512,
+         &AVX512_DOUBLES},
         {"avx512-prefetch", "64-byte stores, write prefetch 4 KiB ahead",
          FEATURE_AVX512 | FEATURE_PREFETCHW, fillAvx512Prefetch, copyAvx512Prefetch,
-         readAvx512Prefetch},
+         readAvx512Prefetch, &AVX512_PREFETCH_DOUBLES},
         // Streaming stores bypass the caches; the widest form the machine has serves.
         {"stream", "64-byte non-temporal stores", FEATURE_AVX512, streamFillAvx512,
-         streamCopyAvx512, readAvx512},
+         streamCopyAvx512, readAvx512, &AVX512_STREAM_DOUBLES},
         {"stream", "32-byte non-temporal stores", FEATURE_AVX2, streamFillAvx2, streamCopyAvx2,
-         readAvx2},
+         readAvx2, &AVX2_STREAM_DOUBLES},
         {"stream", "16-byte non-temporal stores", FEATURE_SSE2, streamFillSse2, streamCopySse2,
-         readSse2},
+         readSse2, &SSE2_STREAM_DOUBLES},
     };
     table.insert(table.end(), vectors.begin(), vectors.end());
 #endif

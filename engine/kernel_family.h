@@ -1,6 +1,6 @@
-// The terminal's kernels: each a name, the processor features it needs and
-// its forms of the three elementary passes (fill or zero, copy, read), of
-// which the test table's passes are made. The dialog's word
+// The terminal's kernels: each a name, the processor features it needs,
+// its forms of the three elementary passes (fill or zero, copy, read) and
+// its passes on doubles, of which the test table's passes are made. The dialog's word
 // kernel is one of them, as "words"; which others a machine has is decided
 // at run time, so one program runs on every processor.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "engine/catalogue.h"
 #include "engine/cpu_features.h"
+#include "engine/double_forms.h"
 
 using FillPass = void (*)(void* dest, std::uint8_t value, std::size_t bytes);
 using CopyPass = void (*)(void* dest, const void* src, std::size_t bytes);
@@ -26,6 +27,7 @@ struct PassKernel {
     FillPass fill;
     CopyPass copy;
     ReadPass read;
+    const DoublePasses* doubles;
 };
 
 // Every form, in the order of the list; a name's forms widest first.

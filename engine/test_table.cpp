@@ -25,6 +25,27 @@ std::uint32_t readPass(const PassKernel& kernel, void* const* buffers, std::size
     return kernel.read(buffers[0], bytes);
 }
 
+// The tests on doubles: buffers[0] from the others, as STREAM's kernels.
+std::uint32_t scalePass(const PassKernel& kernel, void* const* buffers, std::size_t bytes) {
+    kernel.doubles->scale(buffers[0], buffers + 1, bytes / sizeof(double));
+    return 0;
+}
+
+std::uint32_t addPass(const PassKernel& kernel, void* const* buffers, std::size_t bytes) {
+    kernel.doubles->add(buffers[0], buffers + 1, bytes / sizeof(double));
+    return 0;
+}
+
+std::uint32_t triadPass(const PassKernel& kernel, void* const* buffers, std::size_t bytes) {
+    kernel.doubles->triad(buffers[0], buffers + 1, bytes / sizeof(double));
+    return 0;
+}
+
+std::uint32_t sum3Pass(const PassKernel& kernel, void* const* buffers, std::size_t bytes) {
+    kernel.doubles->sum3(buffers[0], buffers + 1, bytes / sizeof(double));
+    return 0;
+}
+
 void fillExpect(unsigned char* out, const unsigned char* const*, std::size_t, std::size_t count) {
     std::memset(out, FILL_BYTE, count);
 }
@@ -38,22 +59,77 @@ void copyExpect(unsigned char* out, const unsigned char* const* buffers, std::si
     std::memcpy(out, buffers[1] + offset, count);
 }
 
+double doubleAt(const unsigned char* const* buffers, int b, std::size_t at) {
+    double value;
+    std::memcpy(&value, buffers[b] + at, sizeof value);
+    return value;
+}
+
+// The destination's doubles at [offset, offset + count), a whole number of
+// them, worked out one at a time.
+template <typename Op>
+void expectDoubles(unsigned char* out, const unsigned char* const* buffers, std::size_t offset,
+                   std::size_t count, Op op) {
+    for (std::size_t at = 0; at + sizeof(double) <= count; at += sizeof(double)) {
+        const double value = op(buffers, offset + at);
+        std::memcpy(out + at, &value, sizeof value);
+    }
+}
+
+void scaleExpect(unsigned char* out, const unsigned char* const* buffers, std::size_t offset,
+                 std::size_t count) {
+    expectDoubles(out, buffers, offset, count, [](const unsigned char* const* b, std::size_t at) {
+        return STREAM_SCALAR * doubleAt(b, 1, at);
+    });
+}
+
+void addExpect(unsigned char* out, const unsigned char* const* buffers, std::size_t offset,
+               std::size_t count) {
+    expectDoubles(out, buffers, offset, count, [](const unsigned char* const* b, std::size_t at) {
+        return doubleAt(b, 1, at) + doubleAt(b, 2, at);
+    });
+}
+
+void triadExpect(unsigned char* out, const unsigned char* const* buffers, std::size_t offset,
+                 std::size_t count) {
+    expectDoubles(out, buffers, offset, count, [](const unsigned char* const* b, std::size_t at) {
+        return doubleAt(b, 1, at) + STREAM_SCALAR * doubleAt(b, 2, at);
+    });
+}
+
+void sum3Expect(unsigned char* out, const unsigned char* const* buffers, std::size_t offset,
+                std::size_t count) {
+    expectDoubles(out, buffers, offset, count, [](const unsigned char* const* b, std::size_t at) {
+        return doubleAt(b, 1, at) + doubleAt(b, 2, at) + doubleAt(b, 3, at);
+    });
+}
+
 constexpr unsigned EVERYWHERE = OFFER_RUN | OFFER_SWEEP;
 
 // Built on first use, so that other files' static set-up may read it too.
 std::vector<TestRow> buildTable() {
     return {
         {"fill", TEST_KINDS[0].text, 0, Measure::Bandwidth, 1, 0, 1, fillPass, fillExpect, true,
-         EVERYWHERE},
+         EVERYWHERE, 1, nullptr},
         {"zero", TEST_KINDS[1].text, 1, Measure::Bandwidth, 1, 0, 1, zeroPass, zeroExpect, true,
-         EVERYWHERE},
+         EVERYWHERE, 1, nullptr},
         {"copy", TEST_KINDS[2].text, 2, Measure::Bandwidth, 2, 1, 1, copyPass, copyExpect, true,
-         EVERYWHERE},
+         EVERYWHERE, 1, "Copy"},
         {"memcopy", TEST_KINDS[3].text, 3, Measure::Bandwidth, 2, 1, 1, copyPass, copyExpect, true,
-         EVERYWHERE},
+         EVERYWHERE, 1, nullptr},
         {"read", "Read Memory", -1, Measure::Bandwidth, 1, 1, 0, readPass, nullptr, true,
-         EVERYWHERE},
-        {"latency", "Latency", -1, Measure::Latency, 1, 1, 0, nullptr, nullptr, false, EVERYWHERE},
+         EVERYWHERE, 1, nullptr},
+        // STREAM's kernels on 64-bit doubles, and three streams read to one written.
+        {"scale", "Scale Memory", -1, Measure::Bandwidth, 2, 1, 1, scalePass, scaleExpect, true,
+         EVERYWHERE, 8, "Scale"},
+        {"add", "Add Memory", -1, Measure::Bandwidth, 3, 2, 1, addPass, addExpect, true, EVERYWHERE,
+         8, "Add"},
+        {"triad", "Triad Memory", -1, Measure::Bandwidth, 3, 2, 1, triadPass, triadExpect, true,
+         EVERYWHERE, 8, "Triad"},
+        {"3:1", "3 Reads 1 Write", -1, Measure::Bandwidth, 4, 3, 1, sum3Pass, sum3Expect, true,
+         EVERYWHERE, 8, nullptr},
+        {"latency", "Latency", -1, Measure::Latency, 1, 1, 0, nullptr, nullptr, false, EVERYWHERE,
+         1, nullptr},
     };
 }
 
@@ -78,15 +154,32 @@ const TestRow& catalogueTest(int index) {
     return testTable().front();
 }
 
+std::uint64_t passedBytes(const TestRow& test, std::uint64_t bufferBytes) {
+    const auto element = static_cast<std::uint64_t>(test.element > 0 ? test.element : 1);
+    return bufferBytes / element * element;
+}
+
+std::uint64_t bytesRead(const TestRow& test, std::uint64_t bufferBytes) {
+    return static_cast<std::uint64_t>(test.reads) * passedBytes(test, bufferBytes);
+}
+
+std::uint64_t bytesWritten(const TestRow& test, std::uint64_t bufferBytes) {
+    return static_cast<std::uint64_t>(test.writes) * passedBytes(test, bufferBytes);
+}
+
 std::uint64_t countedBytes(const TestRow& test, std::uint64_t bufferBytes) {
-    const int counted = test.writes > 0 ? test.writes : test.reads;
-    return static_cast<std::uint64_t>(counted) * bufferBytes;
+    return test.writes > 0 ? bytesWritten(test, bufferBytes) : bytesRead(test, bufferBytes);
+}
+
+const char* instructionsOf(const TestRow& test, const PassKernel& kernel) {
+    return test.element > 1 ? kernel.doubles->detail : kernel.detail;
 }
 
 std::optional<std::uint64_t> firstWrongByte(const TestRow& test,
                                             const unsigned char* const* buffers,
                                             std::size_t bytes) {
     if (!test.expect) return std::nullopt;
+    bytes = static_cast<std::size_t>(passedBytes(test, bytes));
     constexpr std::size_t CHUNK = 4096;
     unsigned char expected[CHUNK];
     for (std::size_t at = 0; at < bytes; at += CHUNK) {

@@ -17,10 +17,11 @@
 // Passes over buffers timed in cycles, or a pointer chase timed per load.
 enum class Measure { Bandwidth, Latency };
 
-constexpr int MAX_TEST_BUFFERS = 3;
+constexpr int MAX_TEST_BUFFERS = 4;
 
-// One pass over the first `bytes` of each buffer. buffers[0] is the one a
-// writing test writes; a test that only reads reads buffers[0] on. The fold
+// One pass over the first `bytes` of each buffer (a test on doubles: over
+// their whole doubles). buffers[0] is the one a writing test writes, from
+// the others; a test that only reads reads buffers[0] on. The fold
 // of what was read comes back (0 when nothing is), so no read is left out.
 using TestPass = std::uint32_t (*)(const PassKernel& kernel, void* const* buffers,
                                    std::size_t bytes);
@@ -41,13 +42,15 @@ struct TestRow {
     const char* label;   // what lines, tables and the chart show
     int catalogueIndex;  // the dialog's test it measures, -1 for the terminal's own
     Measure measure;
-    int buffers;        // each thread's, 1 to MAX_TEST_BUFFERS
-    int reads;          // buffers a pass reads
-    int writes;         // buffers a pass writes
-    TestPass pass;      // nullptr for latency, which is a chase
-    TestExpect expect;  // nullptr when a pass writes nothing
-    bool kernelForms;   // whether --kernel chooses how a pass runs
-    unsigned offered;   // TestOffer bits
+    int buffers;             // each thread's, 1 to MAX_TEST_BUFFERS
+    int reads;               // buffers a pass reads
+    int writes;              // buffers a pass writes
+    TestPass pass;           // nullptr for latency, which is a chase
+    TestExpect expect;       // nullptr when a pass writes nothing
+    bool kernelForms;        // whether --kernel chooses how a pass runs
+    unsigned offered;        // TestOffer bits
+    int element;             // bytes of what a pass works on: 1, or 8 for doubles
+    const char* streamName;  // STREAM's name for the same pass; nullptr for none
 };
 
 const std::vector<TestRow>& testTable();
@@ -58,14 +61,28 @@ const TestRow* findTest(const std::string& name);
 // The row of the dialog's test at `index` of its catalogue.
 const TestRow& catalogueTest(int index);
 
+// The bytes of each buffer of `bufferBytes` that a pass goes over: all of
+// them, or for a test on doubles its whole doubles; the bytes after them
+// are left as they are and not counted.
+std::uint64_t passedBytes(const TestRow& test, std::uint64_t bufferBytes);
+
+// What one pass over buffers of `bufferBytes` reads and writes, as STREAM
+// counts them.
+std::uint64_t bytesRead(const TestRow& test, std::uint64_t bufferBytes);
+std::uint64_t bytesWritten(const TestRow& test, std::uint64_t bufferBytes);
+
 // The bytes one pass over buffers of `bufferBytes` counts: those written, or
 // for a test that only reads, those read.
 std::uint64_t countedBytes(const TestRow& test, std::uint64_t bufferBytes);
 
-// The offset of the first byte of buffers[0]'s first `bytes` that is not what
-// the test's pass must leave there; nothing for a test that writes nothing.
+// What the kernel's passes for the test run: "32-byte aligned stores".
+const char* instructionsOf(const TestRow& test, const PassKernel& kernel);
+
+// The offset of the first byte of buffers[0]'s first `bytes` (of those a
+// pass goes over) that is not what the test's pass must leave there;
+// nothing for a test that writes nothing.
 std::optional<std::uint64_t> firstWrongByte(const TestRow& test,
                                             const unsigned char* const* buffers, std::size_t bytes);
 
-// "fill, zero, copy, memcopy or read": the names offered in `where`.
+// "fill, zero, copy, memcopy, read..." and "or latency": the names offered in `where`.
 std::string testNames(unsigned where, const std::string& lastJoin = " or ");

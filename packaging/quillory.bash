@@ -36,7 +36,7 @@ _quillory() {
     --pin) values="cores none" ;;
     --format) values="text json csv" ;;
     --plot) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    --cycles | --sweep) COMPREPLY=(); return ;;
+    --cycles | --sweep | --caches) COMPREPLY=(); return ;;
     *) COMPREPLY=($(compgen -W "$(_quillory_pick option)" -- "$cur")); return ;;
   esac
   # Sweeps take comma lists of tests and thread counts: complete the last.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 
+#include "console/cli/cache_option.h"
 #include "console/cli/console_text.h"
 #include "console/cli/run_plan.h"
 #include "engine/buffer_size.h"
@@ -20,7 +21,7 @@ const OptionSpec OPTIONS[] = {
     {"--threads", Arity::One}, {"--pin", Arity::One},   {"--kernel", Arity::One},
     {"--format", Arity::One},  {"--plot", Arity::One},  {"--sweep", Arity::Optional},
     {"--all", Arity::None},    {"--list", Arity::None}, {"--version", Arity::None},
-    {"--help", Arity::None},
+    {"--help", Arity::None},   {"--caches", Arity::One},
 };
 
 const OptionSpec* optionNamed(const std::string& name) {
@@ -230,6 +231,8 @@ std::string readValues(const Tokens& tokens, const MachineView& machine, RunPlan
         error = readKernel(tokens["--kernel"], machine, plan);
     if (error.empty() && tokens.has("--format"))
         error = readFormat(tokens["--format"], plan.format);
+    if (error.empty() && tokens.has("--caches"))
+        error = readCaches(tokens["--caches"], plan.caches);
     if (error.empty() && tokens.has("--plot")) {
         plan.plotPath = tokens["--plot"];
         if (plan.plotPath.empty()) error = "--plot needs a file name";

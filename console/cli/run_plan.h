@@ -12,6 +12,7 @@
 #include "engine/catalogue.h"
 #include "engine/cpu_features.h"
 #include "engine/kernel_family.h"
+#include "engine/platform/cache_info.h"
 #include "engine/platform/topology.h"
 #include "engine/test_table.h"
 
@@ -58,6 +59,7 @@ struct RunPlan {
     int cycles = 0;                      // 0: until stopped (a run), or the mode's own count
     OutputFormat format = OutputFormat::Text;
     std::string plotPath;  // empty: no chart
+    std::vector<CacheLevel> caches;  // given by --caches for the system's; empty: none given
 
     const TestRow& test() const { return *tests.front(); }
     const PlannedTeam& team() const { return teams.front(); }

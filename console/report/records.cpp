@@ -105,6 +105,9 @@ std::string jsonRunRecord(const RunHeader& run, const MachineFacts& facts) {
     record["processor"] = textOrNull(facts.processor);
     record["logical_cpus"] = facts.logicalCpus ? Json(facts.logicalCpus) : Json(nullptr);
     record["caches"] = caches;
+    record["caches_given"] = facts.cachesGiven;
+    record["virtual_machine"] = facts.virtualMachine.detected;
+    record["hypervisor"] = textOrNull(facts.virtualMachine.hypervisor);
     record["os"] = textOrNull(facts.system);
     record["start_utc"] = textOrNull(facts.startUtc);
     return jsonLine(record);
@@ -128,6 +131,13 @@ std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTa
     record["bytes_per_second"] = whole.empty() ? Json(nullptr) : Json(std::stoull(whole));
     record["gb_per_second"] = jsonFigure(gigabytes);
     record["thread_bytes_per_second"] = threads;
+    // The cycle's bytes in both directions, as STREAM counts them: the
+    // counted streams' bytes, in proportion.
+    const TestRow& test = *selection.test;
+    const auto counted = static_cast<std::uint64_t>(test.writes > 0 ? test.writes : test.reads);
+    const std::uint64_t stream = counted ? tally.totalBytes / counted : 0;
+    record["bytes_read"] = stream * static_cast<std::uint64_t>(test.reads);
+    record["bytes_written"] = stream * static_cast<std::uint64_t>(test.writes);
     return jsonLine(record);
 }
 
@@ -146,6 +156,11 @@ std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stat
     record["min_gb_per_second"] = any ? jsonFigure(stats.minimum) : Json(nullptr);
     record["median_gb_per_second"] = any ? jsonFigure(stats.median) : Json(nullptr);
     record["max_gb_per_second"] = any ? jsonFigure(stats.maximum) : Json(nullptr);
+    // The best cycle in STREAM's counting, for the tests STREAM has.
+    const double stream = streamMegabytesPerSecond(*selection.test, stats.maximum);
+    record["stream_mb_per_second"] = any && selection.test->streamName && std::isfinite(stream)
+                                         ? Json(std::round(stream * 10) / 10)
+                                         : Json(nullptr);
     return jsonLine(record);
 }
 

@@ -7,6 +7,8 @@ std::vector<std::string> summaryLines(const Selection& selection, const CycleSta
                                       const std::vector<double>& threadMedians) {
     std::vector<std::string> text{
         summaryLine(selection.testText(), selection.sizeLabel(), stats)};
+    const std::string stream = streamCountingLine(*selection.test, stats);
+    if (!stream.empty()) text.push_back(stream);
     const std::string spread = threadSpreadLine(threadMedians);
     if (!spread.empty()) text.push_back(spread);
     return text;

@@ -1,6 +1,7 @@
 #include "console/report/sweep_report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -14,6 +15,9 @@
 namespace {
 
 bool isLatency(const SweepSeries& series) { return series.test->measure == Measure::Latency; }
+
+// A step this steep is one to main memory wherever it is.
+constexpr double MEMORY_STEP = 3;
 
 std::string fixed(double value, int decimals) {
     char text[48];
@@ -32,7 +36,7 @@ std::string padLeft(const std::string& text, std::size_t width) {
 
 std::string shortLabel(const SweepSeries& series) {
     std::string name = series.test->name;
-    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     return name + " " + std::to_string(series.threads()) + "T";
 }
 
@@ -124,14 +128,123 @@ std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
            fixed(point.high / SWEEP_GB_BYTES, 2) + ",,";
 }
 
+std::vector<CurveEdge> resultEdges(const SweepResult& result) {
+    std::vector<CurvePoint> curve;
+    for (const SweepPoint& point : result.points) curve.push_back({point.bytes, point.value});
+    return curveEdges(curve, isLatency(result.series));
+}
+
+std::uint64_t memoryEdge(const SweepResult& result, const std::vector<CurveEdge>& edges,
+                         const std::vector<CacheLevel>& caches) {
+    const CacheLevel last = lastLevelCache(caches);
+    std::uint64_t below = 0;  // the largest cache below the last level
+    for (const CacheLevel& cache : caches)
+        if (cache.type != CacheType::Instruction && cache.level < last.level)
+            below = std::max(below, cache.bytes);
+    // Of the steps past the lower caches the one to main memory is the
+    // steepest: a team's step from its own L2s to the shared level, or one
+    // within main memory, is smaller. The finder may place the L2's own step
+    // a size or two late, so just past the L2 only a step of MEMORY_STEP
+    // counts: main memory met by a core that holds little of the last level.
+    const auto buffers = static_cast<std::uint64_t>(result.series.test->buffers);
+    const bool rising = isLatency(result.series);
+    std::uint64_t steepest = 0;
+    double most = 0;
+    for (const CurveEdge& edge : edges) {
+        const std::uint64_t held = edge.bytes * buffers;
+        if (held <= below || edge.before <= 0 || edge.after <= 0) continue;
+        const double ratio = rising ? edge.after / edge.before : edge.before / edge.after;
+        if (held * 2 <= below * 3 && ratio < MEMORY_STEP) continue;
+        if (ratio > most) {
+            most = ratio;
+            steepest = edge.bytes;
+        }
+    }
+    return steepest;
+}
+
+namespace {
+
+// Where a team leaves the cache, as one thread's buffers together. One
+// core's is its latency's edge where there is one: a chase's step is where
+// the lines leave the cache, which the prefetcher and the write-back blur
+// on a bandwidth curve. Otherwise the lower median over the team's curves.
+struct TeamEdge {
+    int threads = 0;
+    std::uint64_t bytes = 0;
+};
+
+std::vector<TeamEdge> teamEdges(const std::vector<SweepResult>& results,
+                                const std::vector<CacheLevel>& caches) {
+    std::vector<std::pair<int, std::uint64_t>> found;
+    std::uint64_t latency = 0;
+    for (const SweepResult& result : results) {
+        const std::uint64_t edge = memoryEdge(result, resultEdges(result), caches);
+        if (!edge) continue;
+        if (isLatency(result.series)) latency = edge;
+        found.emplace_back(result.series.threads(),
+                           edge * static_cast<std::uint64_t>(result.series.test->buffers));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<TeamEdge> teams;
+    for (std::size_t from = 0; from < found.size();) {
+        std::size_t to = from;
+        while (to < found.size() && found[to].first == found[from].first) ++to;
+        const int threads = found[from].first;
+        teams.push_back({threads, threads == 1 && latency
+                                      ? latency
+                                      : found[from + (to - from - 1) / 2].second});
+        from = to;
+    }
+    return teams;
+}
+
+// A team whose edge is this far from the last level's size disagrees with it.
+constexpr double EDGE_DISAGREES = 1.5;
+
+std::string disagreementLine(const std::vector<SweepResult>& results,
+                             const std::vector<CacheLevel>& caches) {
+    const CacheLevel last = lastLevelCache(caches);
+    if (last.bytes == 0) return "";
+    const auto reported = static_cast<double>(last.bytes);
+    std::string measured;
+    bool spans = false, smallerCore = false, smallerTeam = false;
+    for (const TeamEdge& team : teamEdges(results, caches)) {
+        const double all = static_cast<double>(team.bytes) * team.threads;
+        if (all < reported * EDGE_DISAGREES && all > reported / EDGE_DISAGREES) continue;
+        measured += measured.empty() ? "" : ", ";
+        if (team.threads == 1) {
+            measured += "one core leaves its cache at about " + binarySize(team.bytes);
+            smallerCore = smallerCore || all < reported;
+        } else {
+            measured += "the " + std::to_string(team.threads) + "-thread team at about " +
+                        binarySize(team.bytes) + " a thread (" +
+                        binarySize(team.bytes * static_cast<std::uint64_t>(team.threads)) +
+                        " in all)";
+            spans = spans || all > reported;
+            smallerTeam = smallerTeam || all < reported;
+        }
+    }
+    if (measured.empty()) return "";
+    const std::string name = "L" + std::to_string(last.level);
+    std::vector<std::string> meaning;
+    if (spans) meaning.push_back("these CPUs span more than one " + name);
+    if (smallerCore) meaning.push_back("one core gets less of it than reported");
+    if (smallerTeam) meaning.push_back("a team gets less of it than reported");
+    std::string line =
+        "Reported " + name + " " + binarySize(last.bytes) + " shared; measured: " + measured;
+    for (std::size_t i = 0; i < meaning.size(); ++i) line += (i ? ", and " : ": ") + meaning[i];
+    return line + ".";
+}
+
+}  // namespace
+
 std::vector<std::string> edgeLines(const std::vector<SweepResult>& results,
                                    const std::vector<CacheLevel>& caches) {
     std::string measured;
     for (const SweepResult& result : results) {
-        std::vector<CurvePoint> curve;
-        for (const SweepPoint& point : result.points) curve.push_back({point.bytes, point.value});
         std::string sizes;
-        for (const CurveEdge& edge : curveEdges(curve, isLatency(result.series)))
+        for (const CurveEdge& edge : resultEdges(result))
             sizes += (sizes.empty() ? "" : ", ") + binarySize(edge.bytes);
         if (!sizes.empty())
             measured += (measured.empty() ? "" : "; ") + seriesLabel(result.series) + ": " + sizes;
@@ -144,8 +257,12 @@ std::vector<std::string> edgeLines(const std::vector<SweepResult>& results,
                     std::to_string(cache.level) + (cache.type == CacheType::Data ? "d " : " ") +
                     binarySize(cache.bytes);
     }
-    return {"Measured edges (where the curves step): " + measured + ".",
-            "Reported caches: " + (reported.empty() ? std::string("none") : reported) + "."};
+    std::vector<std::string> lines{
+        "Measured edges (where the curves step): " + measured + ".",
+        "Reported caches: " + (reported.empty() ? std::string("none") : reported) + "."};
+    const std::string disagreement = disagreementLine(results, caches);
+    if (!disagreement.empty()) lines.push_back(disagreement);
+    return lines;
 }
 
 std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results) {

@@ -7,30 +7,39 @@
 namespace {
 
 constexpr std::size_t WORD = 4;
+constexpr std::size_t ELEMENT = 8;
 
-// Word k of the pattern of seed s.
-inline std::uint32_t patternWord(std::uint32_t seed, std::uint64_t k) {
-    return static_cast<std::uint32_t>((k + 1) * 0x9E3779B1u) ^ seed;
+// Element k of the pattern of seed s: the bits of the double 2^49 + h, h
+// below 2^49 (an exponent of 49, h in the 49 mantissa bits beneath it).
+inline std::uint64_t patternElement(std::uint32_t seed, std::uint64_t k) {
+    constexpr std::uint64_t LOW_49 = (std::uint64_t{1} << 49) - 1;
+    // The seed in both words: its low 29 bits in the low word, its low 20
+    // in the high word's mantissa bits.
+    const std::uint64_t spread = (seed & 0x1FFFFFFFu) | (std::uint64_t{seed & 0xFFFFFu} << 29);
+    const std::uint64_t h = ((k + 1) * 0x9E3779B97F4A7C15u ^ spread) & LOW_49;
+    return (std::uint64_t{0x430} << 52) | (h << 3);
 }
 
-void writePattern(unsigned char* at, std::uint32_t seed, std::uint64_t firstWord,
-                  std::size_t words) {
-    for (std::size_t k = 0; k < words; ++k) {
-        const std::uint32_t word = patternWord(seed, firstWord + k);
-        std::memcpy(at + k * WORD, &word, WORD);
+// Writes `bytes` (whole words) of the pattern from byte `first`, a whole
+// number of elements into it.
+void writePattern(unsigned char* at, std::uint32_t seed, std::uint64_t first, std::size_t bytes) {
+    const std::uint64_t firstElement = first / ELEMENT;
+    for (std::size_t done = 0; done < bytes; done += ELEMENT) {
+        const std::uint64_t element = patternElement(seed, firstElement + done / ELEMENT);
+        std::memcpy(at + done, &element, std::min(ELEMENT, bytes - done));
     }
 }
 
 template <typename GoOn>
 bool setPatternWhile(unsigned char* block, std::size_t bytes, std::uint32_t seed, GoOn goOn) {
-    const std::size_t words = bytes / WORD;
+    const std::size_t whole = bytes / WORD * WORD;
     std::size_t done = 0;
-    while (done < words && goOn()) {
-        const std::size_t now = std::min(words - done, CHECK_CHUNK_BYTES / WORD);
-        writePattern(block + done * WORD, seed, done, now);
+    while (done < whole && goOn()) {
+        const std::size_t now = std::min(whole - done, CHECK_CHUNK_BYTES);
+        writePattern(block + done, seed, done, now);
         done += now;
     }
-    return done == words;
+    return done == whole;
 }
 
 }  // namespace
@@ -48,16 +57,16 @@ bool setPattern(unsigned char* block, std::size_t bytes, std::uint32_t seed,
 std::optional<std::uint64_t> firstWrongByte(const unsigned char* dest, std::size_t bytes,
                                             std::uint8_t fill,
                                             std::optional<std::uint32_t> sourceSeed) {
-    const std::size_t words = bytes / WORD;
-    std::vector<unsigned char> expected(std::min(CHECK_CHUNK_BYTES, words * WORD), fill);
-    for (std::size_t done = 0; done < words;) {
-        const std::size_t now = std::min(words - done, CHECK_CHUNK_BYTES / WORD);
+    const std::size_t whole = bytes / WORD * WORD;
+    std::vector<unsigned char> expected(std::min(CHECK_CHUNK_BYTES, whole), fill);
+    for (std::size_t done = 0; done < whole;) {
+        const std::size_t now = std::min(whole - done, CHECK_CHUNK_BYTES);
         if (sourceSeed) writePattern(expected.data(), *sourceSeed, done, now);
-        const unsigned char* at = dest + done * WORD;
-        if (std::memcmp(at, expected.data(), now * WORD) != 0) {
+        const unsigned char* at = dest + done;
+        if (std::memcmp(at, expected.data(), now) != 0) {
             std::size_t i = 0;
             while (at[i] == expected[i]) ++i;
-            return static_cast<std::uint64_t>(done) * WORD + i;
+            return static_cast<std::uint64_t>(done) + i;
         }
         done += now;
     }

@@ -11,8 +11,12 @@
 // megabytes.
 constexpr std::size_t CHECK_CHUNK_BYTES = std::size_t{4} << 20;
 
-// Sets the block to the pattern of `seed` (two seeds differ in every word; no
-// pattern is a fill byte throughout). False when `run` turned 0 first.
+// Sets the block's whole 32-bit words to the pattern of `seed`. Read as
+// 64-bit doubles from the block's start, the pattern is whole numbers from
+// 2^49 to 2^50, so that a pass on doubles gives exact, finite results on
+// every kernel form. Two seeds that differ in their low 20 bits differ in
+// every word; no pattern is a fill byte throughout. False when `run`
+// turned 0 first.
 bool setPattern(unsigned char* block, std::size_t bytes, std::uint32_t seed,
                 const std::atomic<int>& run);
 bool setPattern(unsigned char* block, std::size_t bytes, std::uint32_t seed,

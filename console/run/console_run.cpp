@@ -30,8 +30,15 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
     const int sizeIndex = selection.sizeIndex;
     ready(selection);
     const SizeChoice& size = sizeChoiceAt(sizeIndex);
+    // The dialog's worker holds two buffers of the size.
+    const std::string refusal = memoryRefusal(context, 1, 2, bufferBytesFor(size.megabytes));
+    if (!refusal.empty()) {
+        output.err(context.programName + ": " + refusal);
+        trouble.noMemory = true;
+        return {};
+    }
     const std::string note =
-        cacheNote(1, 2, bufferBytesFor(size.megabytes), size.text, context.facts.caches);
+        cacheNote(1, 2, bufferBytesFor(size.megabytes), size.text, context.facts);
     if (!note.empty()) output.err(note);
 
     std::optional<CheckedEnvironment> checked;
@@ -158,6 +165,12 @@ int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
         output.err(program + ": " + parsed.error);
         output.err(tryHelpLine(program));
         return EXIT_USAGE;
+    }
+    // Every use of the caches takes them from the facts: the note, the
+    // kernel trial's reach, the chart's marks and the records.
+    if (!parsed.plan.caches.empty()) {
+        context.facts.caches = parsed.plan.caches;
+        context.facts.cachesGiven = true;
     }
     std::vector<std::string> lines;
     switch (parsed.plan.action) {

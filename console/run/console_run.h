@@ -16,6 +16,7 @@
 #include "console/sys/noise.h"
 #include "engine/address_fit.h"
 #include "engine/cpu_features.h"
+#include "engine/platform/memory_limit.h"
 #include "engine/platform/topology.h"
 #include "engine/team_machine.h"
 #include "engine/worker_environment.h"
@@ -40,9 +41,9 @@ struct ToolContext {
     TeamMachine* teamMachine = nullptr;
     std::optional<Topology> topology;
     std::optional<CpuFeatures> features;
-    // The memory the system can still give, which a team's buffers must fit
-    // in; none given, only the address space is asked.
-    std::uint64_t (*availableMemory)() = nullptr;
+    // The memory the system and the cgroup can still give, which a team's
+    // buffers must fit in; none given, only the address space is asked.
+    MemoryRoom (*availableMemory)() = nullptr;
     // A clock finer than the tick, in nanoseconds, read beside it so that the
     // dialog's cycles carry their finer figure in the records; none given,
     // the records have the tick's.

@@ -44,11 +44,15 @@ std::string addressSpaceLine(int threads, int buffers, std::uint64_t bytes, cons
            " each do not fit in this process's address space" + whatFits(threads, bytes, fit);
 }
 
-std::string memoryLine(int threads, int buffers, std::uint64_t bytes, std::uint64_t usable,
+std::string memoryLine(int threads, int buffers, std::uint64_t bytes, const MemoryRoom& room,
                        const AddressFit& fit) {
-    return threadsText(threads) + " with " + buffersText(buffers, bytes) +
-           " each need more than the " + binarySize(usable) +
-           " of memory the system can give (nine tenths of what it has available)" +
+    const std::string limit = room.bound == MemoryBound::Cgroup
+                                  ? "the cgroup allows " + binarySize(room.bytes) + " more"
+                                  : "the system has " + binarySize(room.bytes) + " available";
+    return threadsText(threads) + " with " + buffersText(buffers, bytes) + " each " +
+           (threads == 1 ? "needs" : "need") + " more than the " +
+           binarySize(usableMemory(room.bytes)) + " this run may take: " + limit + ", and " +
+           std::to_string(USABLE_MEMORY_PERCENT) + " % of it is used as the limit" +
            whatFits(threads, bytes, fit);
 }
 

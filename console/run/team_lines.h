@@ -9,14 +9,15 @@
 #include "console/cli/run_plan.h"
 #include "engine/address_fit.h"
 #include "engine/kernel_family.h"
+#include "engine/platform/memory_limit.h"
 #include "engine/platform/topology.h"
 
 // What is said when the buffers cannot fit in the address space.
 std::string addressSpaceLine(int threads, int buffers, std::uint64_t bytes, const AddressFit& fit);
 
-// What is said when the buffers need more than the memory the system has
-// available (`usable` of it is the tool's to take).
-std::string memoryLine(int threads, int buffers, std::uint64_t bytes, std::uint64_t usable,
+// What is said when the buffers need more than the tool takes of `room`:
+// which limit bound it, the margin kept, and what fits.
+std::string memoryLine(int threads, int buffers, std::uint64_t bytes, const MemoryRoom& room,
                        const AddressFit& fit);
 
 // "two buffers of 64K": a thread's buffers as the messages count them.

@@ -1,6 +1,8 @@
 #include "console/run/team_selection.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 
 #include "console/run/checked_team_machine.h"
 #include "console/sys/interrupt.h"
@@ -47,6 +49,17 @@ CpuFeatures featuresOf(const ToolContext& context) {
     return context.features ? *context.features : machineFeatures();
 }
 
+std::string memoryRefusal(const ToolContext& context, int threads, int buffers,
+                          std::uint64_t bytes) {
+    // Beyond the memory the system can give, the kernel would end this or
+    // another program instead of the run being refused.
+    const MemoryRoom room = context.availableMemory ? context.availableMemory() : MemoryRoom{};
+    if (room.bound == MemoryBound::Unknown) return "";
+    const AddressFit memory =
+        fitBuffers(threads, buffers, bytes, {usableMemory(room.bytes)}, PAGE_BYTES);
+    return memory.fits ? "" : memoryLine(threads, buffers, bytes, room, memory);
+}
+
 std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selection,
                                          Reporter& reporter, ToolContext& context,
                                          RunTrouble& trouble,
@@ -76,16 +89,11 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
         trouble.noMemory = true;
         return {};
     }
-    // Nor beyond the memory the system can give, which would end this or
-    // another program instead of refusing the run.
-    const std::uint64_t usable =
-        context.availableMemory ? usableMemory(context.availableMemory()) : 0;
-    const AddressFit memory =
-        fitBuffers(selection.threads, test.buffers, selection.bytes, {usable}, PAGE_BYTES);
-    if (usable && !memory.fits) {
+    const std::string refusal =
+        memoryRefusal(context, selection.threads, test.buffers, selection.bytes);
+    if (!refusal.empty()) {
         announce();
-        output.err(prefix +
-                   memoryLine(selection.threads, test.buffers, selection.bytes, usable, memory));
+        output.err(prefix + refusal);
         trouble.noMemory = true;
         return {};
     }
@@ -97,6 +105,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     std::vector<double> samples;
     NoiseWatch noise(context.machineLoad);  // started again at the first timed cycle
     std::vector<std::vector<double>> threadSamples(cpus.size());
+    std::vector<double> lags;  // ms from the first thread's end to the last's, a cycle
     {
         Team team(machine, stopToken());
         const TeamStart start =
@@ -108,18 +117,17 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             return {};
         }
         if (!kernel && !interruptRequested()) {
-            TeamTrial trial(team, test, static_cast<std::size_t>(selection.bytes),
-                            lastLevelCache(context.facts.caches).bytes);
-            kernel = chooseFastest(offeredKernels(featuresOf(context)), trial);
+            kernel = chooseKernel(team, test, static_cast<std::size_t>(selection.bytes),
+                                  lastLevelCache(context.facts.caches).bytes, featuresOf(context));
         }
         if (kernel) {
             selection.kernel = kernel->name;
-            selection.instructions = kernel->detail;
+            selection.instructions = instructionsOf(test, *kernel);
             selection.chosenByTrial = !plan.kernel;
             announce();
             const std::string note =
                 cacheNote(selection.threads, selection.buffers, selection.bytes,
-                          selection.sizeLabel(), context.facts.caches);
+                          selection.sizeLabel(), context.facts);
             if (!note.empty()) output.err(note);
         }
         TeamCycleRule rule;
@@ -139,6 +147,12 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             samples.push_back(gigabytesPerSecond(tally));
             for (std::size_t t = 0; t < cycle.threads.size() && t < threadSamples.size(); ++t)
                 threadSamples[t].push_back(figures.threadBytesPerSecond[t] / RESULT_LINE_GB);
+            if (!cycle.threads.empty()) {
+                const auto [first, last] = std::minmax_element(
+                    cycle.threads.begin(), cycle.threads.end(),
+                    [](const ThreadRun& a, const ThreadRun& b) { return a.endNs < b.endNs; });
+                lags.push_back(static_cast<double>(last->endNs - first->endNs) / 1e6);
+            }
             if (plan.cycles > 0 && n >= plan.cycles) break;
         }
         team.finish();
@@ -157,5 +171,18 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     reporter.summary(selection, stats, medians);
     const std::string doubt = noise.note(relativeRange(stats), selection.threads);
     if (!doubt.empty()) output.err(doubt);
+    if (medians.size() >= 2 && medians.size() == cpus.size()) {
+        TeamSpread spread{medians,
+                          cpus,
+                          stats.median,
+                          lags.empty() ? 0 : median(lags),
+                          0,
+                          othersSeen(noise.load(), selection.threads)};
+        std::set<std::pair<int, int>> cores;
+        for (const LogicalCpu& cpu : topologyOf(context).cpus)
+            cores.insert({cpu.package, cpu.core});
+        spread.cores = static_cast<int>(cores.size());
+        for (const std::string& note : teamSpreadNotes(spread)) output.err(note);
+    }
     return samples;
 }

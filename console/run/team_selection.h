@@ -4,7 +4,9 @@
 // summary with the spread between threads.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "console/run/console_run.h"
@@ -15,6 +17,12 @@
 // system's; empty CPUs when the system does not say.
 Topology topologyOf(const ToolContext& context);
 CpuFeatures featuresOf(const ToolContext& context);
+
+// Why `threads` threads with `buffers` buffers of `bytes` each are refused
+// before anything is obtained: more than the tool takes of the memory the
+// system and the cgroup can still give. Empty when they fit or nothing says.
+std::string memoryRefusal(const ToolContext& context, int threads, int buffers,
+                          std::uint64_t bytes);
 
 // `selection` names the test and size; its threads and kernel are filled in
 // here. `ready` is called once the kernel is known, before the first record.

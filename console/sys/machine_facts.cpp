@@ -36,6 +36,7 @@ MachineFacts machineFacts() {
     facts.processor = processorName();
     facts.logicalCpus = std::thread::hardware_concurrency();
     facts.caches = systemCaches();
+    facts.virtualMachine = thisVirtualMachine();
     facts.system = systemName();
     facts.startUtc = utcTimestamp(std::time(nullptr));
     return facts;
@@ -62,11 +63,17 @@ std::string cacheSizeText(std::uint64_t bytes) {
 }
 
 std::string cacheNote(int threads, int buffers, std::uint64_t bufferBytes,
-                      const std::string& sizeLabel, const std::vector<CacheLevel>& caches) {
-    const CacheLevel last = lastLevelCache(caches);
-    const std::uint64_t all = static_cast<std::uint64_t>(buffers) *
-                              static_cast<std::uint64_t>(threads) * bufferBytes;
-    if (last.bytes == 0 || threads < 1 || buffers < 1 || all > last.bytes) return "";
+                      const std::string& sizeLabel, const MachineFacts& facts) {
+    const CacheLevel last = lastLevelCache(facts.caches);
+    if (last.bytes == 0 || threads < 1 || buffers < 1) return "";
+    const std::uint64_t all =
+        static_cast<std::uint64_t>(buffers) * static_cast<std::uint64_t>(threads) * bufferBytes;
+    const bool guest = facts.virtualMachine.detected && !facts.cachesGiven;
+    const bool fits = all <= last.bytes;
+    const bool hostsMay =
+        guest && threads > 1 && all / static_cast<std::uint64_t>(threads) <= last.bytes;
+    if (!fits && !hostsMay) return "";
+
     const std::string count = std::to_string(buffers);
     std::string which = "the buffers of the " + std::to_string(threads) + " threads (" +
                         std::to_string(threads) + " x " + count + " x " + sizeLabel + ")";
@@ -74,7 +81,15 @@ std::string cacheNote(int threads, int buffers, std::uint64_t bufferBytes,
         which = buffers == 1   ? "the buffer (" + sizeLabel + ")"
                 : buffers == 2 ? "both buffers (2 x " + sizeLabel + ")"
                                : "the " + count + " buffers (" + count + " x " + sizeLabel + ")";
+    const std::string cache = "the " + cacheSizeText(last.bytes) + " level " +
+                              std::to_string(last.level) + " cache " +
+                              (facts.cachesGiven ? "given by --caches" : "the system reports");
+    if (!fits)
+        return "Note: " + which + " are more than " + cache +
+               ", but in a virtual machine the threads may run on more than one of the host's "
+               "caches: the figures may measure the cache, not main memory.";
     const std::string verb = threads == 1 && buffers == 1 ? " fits" : " fit";
-    return "Note: " + which + verb + " in the " + cacheSizeText(last.bytes) + " level " +
-           std::to_string(last.level) + " cache: the figures measure the cache, not main memory.";
+    return "Note: " + which + verb + " in " + cache +
+           (guest ? " (in a virtual machine it may not be the host's)" : "") +
+           ": the figures measure the cache, not main memory.";
 }

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "console/sys/virtual_machine.h"
 #include "engine/platform/cache_info.h"
 
 struct MachineFacts {
     std::string processor;           // the processor's own name for itself; "" unknown
     unsigned logicalCpus = 0;        // 0 unknown
     std::vector<CacheLevel> caches;  // empty when unknown
+    bool cachesGiven = false;        // by --caches, in place of the system's
+    VirtualMachine virtualMachine;   // as the system tells
     std::string system;              // "Linux 6.1.0-18-amd64 x86_64"; "" unknown
     std::string startUtc;            // "2025-05-04T10:11:12Z"
 };
@@ -30,7 +33,11 @@ std::string utcTimestamp(std::time_t when);
 std::string cacheSizeText(std::uint64_t bytes);
 
 // The note that a selection measures the cache: every thread's `buffers`
-// of `bufferBytes` (named `sizeLabel`) fit in the last level together.
-// Empty when they do not, or when the caches are unknown.
+// of `bufferBytes` (named `sizeLabel`) fit in the last level together. It
+// says whose sizes they are: the system's (which in a virtual machine may
+// not be the host's) or those given by hand. In a virtual machine a team
+// whose buffers exceed the one last level it reports, but not one such
+// cache a thread, may still be in the host's several: the note says that
+// too. Empty otherwise, or when the caches are unknown.
 std::string cacheNote(int threads, int buffers, std::uint64_t bufferBytes,
-                      const std::string& sizeLabel, const std::vector<CacheLevel>& caches);
+                      const std::string& sizeLabel, const MachineFacts& facts);

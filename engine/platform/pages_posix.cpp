@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 
 #include "engine/platform/pages.h"
 
@@ -58,23 +57,4 @@ std::uint64_t blocksThatFit(std::uint64_t bytes, std::uint64_t most, int) {
     if (bytes == 0 || bytes > SIZE_MAX - PAGE) return 0;
     const std::uint64_t held = addressSpaceBytes() / roundUp(static_cast<std::size_t>(bytes), PAGE);
     return held < most ? held : most;
-}
-
-std::uint64_t availableMemoryBytes() {
-    if (std::FILE* info = std::fopen("/proc/meminfo", "r")) {
-        char line[256];
-        unsigned long long kib = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, info))
-            found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
-        std::fclose(info);
-        if (found) return static_cast<std::uint64_t>(kib) * 1024;
-    }
-#ifdef _SC_AVPHYS_PAGES
-    const long pages = sysconf(_SC_AVPHYS_PAGES);
-    const long size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && size > 0)
-        return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
-#endif
-    return 0;
 }

@@ -76,9 +76,12 @@ TEST_F(SysfsTree, SkipsWhatItCannotReadAndStopsAtTheFirstGap) {
 TEST_F(SysfsTree, NoTreeNoCachesAndNoNote) {
     EXPECT_TRUE(cachesFromSysfs((root / "missing").string()).empty());
     EXPECT_EQ(lastLevelCache({}).bytes, 0u);
-    EXPECT_EQ(cacheNote(1, 2, 1u << 20, "1 Mega Byte", {}), "");
+    MachineFacts facts;
+    facts.virtualMachine.detected = true;
+    EXPECT_EQ(cacheNote(1, 2, 1u << 20, "1 Mega Byte", facts), "");
     // An instruction cache holds no buffer.
-    EXPECT_EQ(cacheNote(1, 2, 1u << 20, "1 Mega Byte", {{2, CacheType::Instruction, 64u << 20}}), "");
+    facts.caches = {{2, CacheType::Instruction, 64u << 20}};
+    EXPECT_EQ(cacheNote(4, 2, 1u << 20, "1 Mega Byte", facts), "");
 }
 
 TEST(CacheInfo, TheSystemsAnswerIsWellFormed) {

@@ -62,7 +62,8 @@ TEST(ConsoleLocale, JsonAndCsvKeepPlainDigits) {
             std::string(kernelInstruction(Kernel::Fill)) +
             "\",\"cycle\":1,\"bytes\":10485760000,\"milliseconds\":1000,\"nanoseconds\":null,"
             "\"bytes_per_second\":10485760000,\"gb_per_second\":10.0,"
-            "\"thread_bytes_per_second\":[10485760000]}");
+            "\"thread_bytes_per_second\":[10485760000],\"bytes_read\":0,"
+            "\"bytes_written\":10485760000}");
     const std::vector<std::string> csv{
         "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,threads,"
         "kernel,total_bytes,nanoseconds",

@@ -88,13 +88,16 @@ TEST_F(ConsoleRun, CsvStartsWithItsHeader) {
 }
 
 TEST_F(ConsoleRun, ACacheNoteComesBeforeASelectionThatFitsInTheLastLevel) {
+    const std::string measures = ": the figures measure the cache, not main memory.";
     const std::string fits10 =
-        "Note: both buffers (2 x 10 Mega Byte) fit in the 32 MiB level 3 cache: the figures "
-        "measure the cache, not main memory.";
+        "Note: both buffers (2 x 10 Mega Byte) fit in the 32 MiB level 3 "
+        "cache the system reports" +
+        measures;
     struct Case {
         std::vector<std::string> args;
         std::uint64_t lastLevelBytes;  // 0: the caches are unknown
         std::vector<std::string> notes;
+        bool virtualMachine = false;
     };
     const Case cases[] = {
         {{"--size", "10"}, 32u << 20, {fits10}},
@@ -103,43 +106,78 @@ TEST_F(ConsoleRun, ACacheNoteComesBeforeASelectionThatFitsInTheLastLevel) {
         {{"--size", "100"}, 32u << 20, {}},
         {{"--size", "10"},
          20u << 20,
-         {"Note: both buffers (2 x 10 Mega Byte) fit in the 20 MiB "
-          "level 3 cache: the figures measure the cache, not main "
-          "memory."}},
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 20 MiB level 3 cache the system "
+          "reports" +
+          measures}},
         {{"--size", "10"}, (20u << 20) - 1, {}},
         {{"--size", "1"}, 0, {}},
         // Any size, and a team: all the threads' buffers together, as many as
         // the test holds (fill one, copy two).
         {{"--size", "64K", "--kernel", "libc", "--test", "copy"},
          32u << 20,
-         {"Note: both buffers (2 x 64 KiB) fit in the 32 MiB level 3 cache: the figures "
-          "measure the cache, not main memory."}},
+         {"Note: both buffers (2 x 64 KiB) fit in the 32 MiB level 3 cache the system reports" +
+          measures}},
         {{"--size", "64K", "--kernel", "libc"},
          32u << 20,
-         {"Note: the buffer (64 KiB) fits in the 32 MiB level 3 cache: the figures "
-          "measure the cache, not main memory."}},
+         {"Note: the buffer (64 KiB) fits in the 32 MiB level 3 cache the system reports" +
+          measures}},
         {{"--size", "4M", "--threads", "4", "--test", "copy"},
          32u << 20,
-         {"Note: the buffers of the 4 threads (4 x 2 x 4 MiB) fit in the 32 MiB level 3 "
-          "cache: the figures measure the cache, not main memory."}},
+         {"Note: the buffers of the 4 threads (4 x 2 x 4 MiB) fit in the 32 MiB level 3 cache "
+          "the system reports" +
+          measures}},
         {{"--size", "4M", "--threads", "4", "--test", "copy"}, (32u << 20) - 1, {}},
         {{"--size", "8M", "--threads", "4"},
          32u << 20,
-         {"Note: the buffers of the 4 threads (4 x 1 x 8 MiB) fit in the 32 MiB level 3 "
-          "cache: the figures measure the cache, not main memory."}},
+         {"Note: the buffers of the 4 threads (4 x 1 x 8 MiB) fit in the 32 MiB level 3 cache "
+          "the system reports" +
+          measures}},
         {{"--size", "8M", "--threads", "4"}, (32u << 20) - 1, {}},
         {{"--size", "10", "--threads", "2", "--test", "copy"}, 32u << 20, {}},
+        // Sizes given by hand stand for the system's, whatever it reports.
+        {{"--size", "10", "--caches", "L1=32K,L3=16M"}, 32u << 20, {}},
+        {{"--size", "10", "--caches", "l3=64M,L2=1M"},
+         0,
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 64 MiB level 3 cache given by "
+          "--caches" +
+          measures}},
+        // A virtual machine's reported sizes may not be the host's.
+        {{"--size", "10"},
+         32u << 20,
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 32 MiB level 3 cache the system "
+          "reports (in a virtual machine it may not be the host's)" +
+          measures},
+         true},
+        // Its threads may share none of one cache, but each thread's buffers fit in one.
+        {{"--size", "8M", "--threads", "4", "--test", "copy"},
+         32u << 20,
+         {"Note: the buffers of the 4 threads (4 x 2 x 8 MiB) are more than the 32 MiB level 3 "
+          "cache the system reports, but in a virtual machine the threads may run on more than "
+          "one of the host's caches: the figures may measure the cache, not main memory."},
+         true},
+        {{"--size", "8M", "--threads", "4", "--test", "copy"}, (16u << 20) - 1, {}, true},
+        {{"--size", "100"}, 32u << 20, {}, true},
+        {{"--size", "10", "--caches", "L3=64M"},
+         32u << 20,
+         {"Note: both buffers (2 x 10 Mega Byte) fit in the 64 MiB level 3 cache given by "
+          "--caches" +
+          measures},
+         true},
     };
     for (const Case& c : cases) {
         output.errLines.clear();
         facts.caches = {{1, CacheType::Data, 32768}};
+        facts.virtualMachine.detected = c.virtualMachine;
         if (c.lastLevelBytes) facts.caches.push_back({3, CacheType::Unified, c.lastLevelBytes});
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--cycles", "1"});
         EXPECT_EQ(run(args), 0);
+        // The cache notes; a team's threads, timed on this machine's clock,
+        // may also be far enough apart for a note of their own.
         std::vector<std::string> notes;
         for (const std::string& line : output.errLines)
-            if (line.rfind("Note: ", 0) == 0) notes.push_back(line);
+            if (line.rfind("Note: ", 0) == 0 && line.find("measure the cache") != std::string::npos)
+                notes.push_back(line);
         EXPECT_EQ(notes, c.notes) << args[1] << " in " << c.lastLevelBytes;
         // Before the selection's lines, on standard error in every format.
         if (!notes.empty()) {
@@ -157,14 +195,34 @@ TEST_F(ConsoleRun, BuffersThatCannotBeHadEndTheRunWithCode3) {
     EXPECT_EQ(machine.live, 0);
 }
 
+TEST_F(ConsoleRun, TheDialogsSizesBeyondTheMemoryAreRefusedBeforeAnythingIsObtained) {
+    // 1 GiB of room in the cgroup: two buffers of 1000 MB do not fit in its nine tenths.
+    facts.caches.clear();
+    availableMemory = [] { return MemoryRoom{1ull << 30, MemoryBound::Cgroup}; };
+    int largeObtains = 0;
+    machine.refuse = [&](std::uint32_t bytes) {
+        largeObtains += bytes == bufferBytesFor(1000);
+        return false;
+    };
+    EXPECT_EQ(run({"--all", "--cycles", "1"}), EXIT_NO_MEMORY);
+    EXPECT_EQ(largeObtains, 0);
+    const std::string refusal =
+        "quillory: 1 thread with two buffers of 1000M each needs more than the 921.6 MiB this run "
+        "may take: the cgroup allows 1 GiB more, and 90 % of it is used as the limit; what fits: "
+        "--size 471856K with 1 thread";
+    EXPECT_EQ(output.errLines, std::vector<std::string>(3, refusal));
+    EXPECT_EQ(machine.live, 0);
+}
+
 TEST_F(ConsoleRun, AllMeasuresEachKernelOnEverySizeAndTabulatesWhatItCould) {
     facts.caches.clear();
     machine.refuse = [](std::uint32_t bytes) { return bytes == bufferBytesFor(1000); };
     EXPECT_EQ(run({"--all", "--cycles", "2"}), EXIT_NO_MEMORY);
 
     // Per kernel: 3 sizes x (2 lines + summary); the fourth size only fails.
-    // Mem Copy is Copy Memory's kernel and is not measured again.
-    ASSERT_EQ(output.outLines.size(), 3u * 9 + 6);
+    // Mem Copy is Copy Memory's kernel and is not measured again. Each of
+    // Copy Memory's summaries is followed by its figure in STREAM's counting.
+    ASSERT_EQ(output.outLines.size(), 3u * 9 + 3 + 6);
     EXPECT_EQ(output.errLines.size(), 3u);
     EXPECT_EQ(machine.passes, 3 * (2 * 101 + 2 * 101 + 2 * 100));
     const std::vector<std::string> tail(output.outLines.end() - 6, output.outLines.end());
@@ -214,8 +272,10 @@ TEST_F(ConsoleRun, HelpListAndVersionMeasureNothing) {
         return std::find(output.outLines.begin(), output.outLines.end(), line) !=
                output.outLines.end();
     };
-    EXPECT_TRUE(listed("     read     Read Memory"));
-    EXPECT_TRUE(listed("     latency  Latency"));
+    for (const char* line :
+         {"     read     Read Memory", "     scale    Scale Memory", "     add      Add Memory",
+          "     triad    Triad Memory", "     3:1      3 Reads 1 Write", "     latency  Latency"})
+        EXPECT_TRUE(listed(line)) << line;
     EXPECT_TRUE(listed("  100   100 Mega Byte  (default)"));
     output.outLines.clear();
 
@@ -239,7 +299,9 @@ TEST(Usage, SaysWhatTheFiguresMeanAndEveryExitCode) {
           "written to the destination once", "2147483647", "-h, --help", "-V, --version", "  --  ",
           "last-level cache", "0 done", "2 bad arguments", "3 buffers",
           "4 a line could not be written", "5 the destination", "130 Ctrl+C", "143 SIGTERM",
-          "129 SIGHUP", "149 Ctrl+Break"})
+          "129 SIGHUP", "149 Ctrl+Break", "scale, add, triad (STREAM's kernels on doubles)",
+          "3:1 (three\n                 streams read, one written)",
+          "read, scale,\n                        add, triad, 3:1, latency"})
         EXPECT_NE(text.find(needed), std::string::npos) << needed;
 }
 

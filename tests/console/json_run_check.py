@@ -26,10 +26,19 @@ def check(condition, what):
     return condition
 
 
+def guest_by_cpuid():
+    """Whether Linux lists the hypervisor flag of this processor."""
+    try:
+        with open("/proc/cpuinfo") as f:
+            return any(line.startswith("flags") and " hypervisor" in line for line in f)
+    except OSError:
+        return False
+
+
 def check_run_record(record):
     expected = {"record", "program", "version", "kernel", "kernel_asked", "instructions",
-                "threads", "thread_counts", "processor", "logical_cpus", "caches", "os",
-                "start_utc"}
+                "threads", "thread_counts", "processor", "logical_cpus", "caches", "caches_given",
+                "virtual_machine", "hypervisor", "os", "start_utc"}
     check(set(record) == expected, f"run record fields {sorted(record)}")
     check(re.fullmatch(r"quillory(-cli)?", record.get("program", "")), "program")
     check(re.fullmatch(r"[0-9]+(\.[0-9]+)*", record.get("version", "")), "version")
@@ -47,6 +56,12 @@ def check_run_record(record):
             check(cache.get("type") in {"data", "instruction", "unified"}, f"cache {cache}")
             check(isinstance(cache.get("size_bytes"), int) and cache["size_bytes"] > 0,
                   f"cache {cache}")
+    check(record.get("caches_given") is False, "caches_given")
+    check(isinstance(record.get("virtual_machine"), bool), "virtual_machine")
+    check(record.get("hypervisor") is None or isinstance(record["hypervisor"], str), "hypervisor")
+    # The processor's hypervisor bit is the same for a Linux program and a Windows one under Wine.
+    if guest_by_cpuid():
+        check(record.get("virtual_machine") is True, "virtual_machine on a guest")
     check(record.get("os") is None or isinstance(record["os"], str), "os")
     start = record.get("start_utc") or ""
     if check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", start), f"start_utc {start!r}"):
@@ -60,8 +75,12 @@ def check_run_record(record):
 def check_cycle(record, number):
     expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
                 "instructions", "cycle", "bytes", "milliseconds", "nanoseconds", "bytes_per_second",
-                "gb_per_second", "thread_bytes_per_second"}
+                "gb_per_second", "thread_bytes_per_second", "bytes_read", "bytes_written"}
     check(set(record) == expected, f"cycle fields {sorted(record)}")
+    # What is counted is what is written, or for a test that only reads, what is read.
+    check(record["bytes"] in (record["bytes_written"] or record["bytes_read"],),
+          f"bytes {record['bytes']} beside {record['bytes_read']} read and "
+          f"{record['bytes_written']} written")
     check(re.fullmatch(r"[a-z0-9-]+", record.get("kernel", "")), f"kernel {record.get('kernel')!r}")
     check(record["total_bytes"] % (record["size_bytes"] * record["threads"]) == 0, "total_bytes")
     rates = record.get("thread_bytes_per_second", [])
@@ -96,7 +115,7 @@ def check_cycle(record, number):
 def check_summary(record, cycles):
     expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
                 "instructions", "cycles", "min_gb_per_second", "median_gb_per_second",
-                "max_gb_per_second"}
+                "max_gb_per_second", "stream_mb_per_second"}
     if record.get("threads", 1) > 1 and cycles:
         expected |= {"slowest_thread_gb_per_second", "fastest_thread_gb_per_second"}
         check(0 < record["slowest_thread_gb_per_second"] <= record["fastest_thread_gb_per_second"],
@@ -113,6 +132,16 @@ def check_summary(record, cycles):
         check(abs(record["max_gb_per_second"] - figures[-1]) <= 0.0051, "max")
         check(record["min_gb_per_second"] <= record["median_gb_per_second"]
               <= record["max_gb_per_second"], "median between min and max")
+    # STREAM's counting for its four kernels: the best cycle, read and
+    # written, in 10^6 bytes a second.
+    streams = record["test"] in ("Copy Memory", "Scale Memory", "Add Memory", "Triad Memory")
+    if streams and cycles:
+        best = max((c["bytes_read"] + c["bytes_written"]) / c["milliseconds"] / 1000
+                   for c in cycles)
+        check(abs(record["stream_mb_per_second"] - best) <= 0.051,
+              f"stream_mb_per_second {record['stream_mb_per_second']}, the best cycle {best}")
+    else:
+        check(record["stream_mb_per_second"] is None, "stream_mb_per_second for no STREAM kernel")
 
 
 def main():

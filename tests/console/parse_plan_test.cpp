@@ -159,6 +159,29 @@ TEST(ParsePlan, ASweepReadsItsRangeTestsAndChart) {
     EXPECT_EQ(whole.plan.sweepTo, SWEEP_DEFAULT_TO);
 }
 
+TEST(ParsePlan, CachesGivenByHandAreTheLevelsInOrder) {
+    const PlanParse r = parsePlan({"--caches", "l3=36608K,L1=48K,L2=1.25M"}, machine());
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.plan.caches.size(), 3u);
+    const struct {
+        int level;
+        CacheType type;
+        std::uint64_t bytes;
+    } expected[] = {{1, CacheType::Data, 48u << 10},
+                    {2, CacheType::Unified, 1280u << 10},
+                    {3, CacheType::Unified, 36608u << 10}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.plan.caches[i].level, expected[i].level);
+        EXPECT_EQ(r.plan.caches[i].type, expected[i].type);
+        EXPECT_EQ(r.plan.caches[i].bytes, expected[i].bytes);
+    }
+    EXPECT_TRUE(parsePlan({"--size", "10"}, machine()).plan.caches.empty());
+}
+
+const std::string CACHE_LEVELS =
+    "--caches takes levels L1 to L4 with their sizes such as L1=32K,L2=512K,L3=64M, not ";
+const std::string CACHE_SIZES = " (a whole number of 4 KiB pages with K, M or G: 48K, 1.25M, 64M)";
+
 struct InvalidCase {
     Args args;
     std::string error;  // the whole line, so that it names the culprit and why
@@ -242,6 +265,19 @@ const InvalidCase INVALID[] = {
     {{"--test", "latency", "--kernel", "sse2"},
      "--kernel applies to bandwidth tests; latency is measured by a pointer chase"},
     {{"--sweep", "--test", "latency,fill", "--threads", "1,all", "--kernel", "sse2"}, ""},
+    // Caches by hand: levels 1 to 4, each once, a size with its unit.
+    {{"--caches", "L1=48K,L2=1.25M,L3=32M,L4=128M"}, ""},
+    {{"--caches", "L2"}, CACHE_LEVELS + "'L2'"},
+    {{"--caches", "L5=1G"}, CACHE_LEVELS + "'L5=1G'"},
+    {{"--caches", "L1d=32K"}, CACHE_LEVELS + "'L1d=32K'"},
+    {{"--caches="}, CACHE_LEVELS + "''"},
+    {{"--caches", "L1=32K,,L2=1M"}, CACHE_LEVELS + "''"},
+    {{"--caches", "L1=32K,"},
+     "--caches takes levels and sizes such as L1=32K,L2=512K,L3=64M, not 'L1=32K,'"},
+    {{"--caches", "L3=32M,l3=64M"}, "--caches gives L3 twice"},
+    {{"--caches", "L2=512"}, "--caches: '512' is no size for L2" + CACHE_SIZES},
+    {{"--caches", "L1=6K"}, "--caches: '6K' is no size for L1" + CACHE_SIZES},
+    {{"--caches", "L3=lotsM"}, "--caches: 'lotsM' is no size for L3" + CACHE_SIZES},
     // "--" ends the options: what follows is no option, and the tool takes no other.
     {{"--", "--help"}, "unexpected argument '--help'"},
     {{"--size", "1", "--", "fill"}, "unexpected argument 'fill'"},

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(RealMemoryRun, CyclesToTheirEnd) {
     EXPECT_EQ(run({"--test", "copy", "--size", "10", "--cycles", "2"}), 0);
-    EXPECT_EQ(output.outLines.size(), 3u);
+    EXPECT_EQ(output.outLines.size(), 4u);  // and the figure in STREAM's counting
     expectEverythingBack(1, 2ull * bufferBytesFor(10));
 }
 

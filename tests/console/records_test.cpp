@@ -68,7 +68,7 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                 const json record = parsed(line);
                 const std::string resultLine = composeResultLine(t, 7, plain);
                 const auto open = resultLine.find('(');
-                EXPECT_EQ(record.size(), 15u) << line;
+                EXPECT_EQ(record.size(), 17u) << line;
                 EXPECT_EQ(record["threads"], 1);
                 EXPECT_EQ(record["kernel"], "words");
                 EXPECT_EQ(record["instructions"], kernelInstruction(TEST_KINDS[test].kernel));
@@ -79,12 +79,15 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                 EXPECT_EQ(record["size"], SIZE_CHOICES[size].megabytes);
                 EXPECT_EQ(record["size_bytes"], std::uint64_t(SIZE_CHOICES[size].megabytes) << 20);
                 // The dialog's worker holds two buffers, whatever the test.
-                EXPECT_EQ(record["total_bytes"],
-                          std::uint64_t(SIZE_CHOICES[size].megabytes) << 21);
+                EXPECT_EQ(record["total_bytes"], std::uint64_t(SIZE_CHOICES[size].megabytes) << 21);
                 EXPECT_EQ(record["cycle"], 7);
                 EXPECT_EQ(record["bytes"], t.totalBytes);
                 EXPECT_EQ(record["milliseconds"], t.elapsedMs);
                 EXPECT_TRUE(record["nanoseconds"].is_null()) << "no finer clock given";
+                // Every test of the dialog writes what it counts; a copy reads as much.
+                EXPECT_EQ(record["bytes_written"], t.totalBytes);
+                EXPECT_EQ(record["bytes_read"],
+                          TEST_KINDS[test].kernel == Kernel::Copy ? t.totalBytes : 0u);
                 ASSERT_TRUE(record["bytes_per_second"].is_number_unsigned()) << line;
                 EXPECT_EQ(std::to_string(record["bytes_per_second"].get<std::uint64_t>()),
                           resultLine.substr(open + 1, resultLine.find(' ', open) - open - 1));
@@ -129,12 +132,50 @@ TEST(Records, SummaryRecordsNameTheirUnits) {
                            {"cycles", 4},
                            {"min_gb_per_second", 6.02},
                            {"median_gb_per_second", 6.16},
-                           {"max_gb_per_second", 7.0}};
+                           {"max_gb_per_second", 7.0},
+                           // 7.0 x 1,048,576,000 bytes written and as many read, in 10^6.
+                           {"stream_mb_per_second", 14680.1}};
     EXPECT_EQ(record, expected);
-    const json none = parsed(jsonSummaryRecord(0, 0, statsOf({})));
+    const json none = parsed(jsonSummaryRecord(2, 0, statsOf({})));
     EXPECT_EQ(none["cycles"], 0);
-    for (const char* field : {"min_gb_per_second", "median_gb_per_second", "max_gb_per_second"})
+    for (const char* field :
+         {"min_gb_per_second", "median_gb_per_second", "max_gb_per_second", "stream_mb_per_second"})
         EXPECT_TRUE(none[field].is_null()) << field;
+}
+
+TEST(Records, EachMixCountsItsBytesBothWaysAndStreamsFigureWhereStreamHasTheKernel) {
+    // Two threads, four passes over buffers of 1 MiB: the bytes written.
+    const CycleTally tally = tallyOf(4u << 20, 2);
+    const struct {
+        const char* test;
+        std::uint64_t read, written;
+        double streamMegabytes;  // from a best cycle of 1.0 GB / sec.; 0: none
+    } cases[] = {
+        {"copy", 4u << 20, 4u << 20, 2097.2},
+        {"scale", 4u << 20, 4u << 20, 2097.2},
+        {"add", 8u << 20, 4u << 20, 3145.7},
+        {"triad", 8u << 20, 4u << 20, 3145.7},
+        {"3:1", 12u << 20, 4u << 20, 0},
+        {"fill", 0, 4u << 20, 0},
+        {"read", 4u << 20, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Selection selection;
+        selection.test = findTest(c.test);
+        selection.sizeIndex = -1;
+        selection.bytes = 1u << 20;
+        selection.threads = 2;
+        selection.buffers = selection.test->buffers;
+        selection.dialogs = false;
+        const json cycle = parsed(jsonCycleRecord(selection, 1, tally));
+        EXPECT_EQ(cycle["bytes_read"], c.read) << c.test;
+        EXPECT_EQ(cycle["bytes_written"], c.written) << c.test;
+        const json summary = parsed(jsonSummaryRecord(selection, statsOf({0.5, 1.0, 0.75})));
+        if (c.streamMegabytes > 0)
+            EXPECT_EQ(summary["stream_mb_per_second"], c.streamMegabytes) << c.test;
+        else
+            EXPECT_TRUE(summary["stream_mb_per_second"].is_null()) << c.test;
+    }
 }
 
 TEST(Records, TheRunRecordSaysWhatRunsWhereAndWhen) {
@@ -155,14 +196,30 @@ TEST(Records, TheRunRecordSaysWhatRunsWhereAndWhen) {
                                 {{"level", 1}, {"type", "instruction"}, {"size_bytes", 32768}},
                                 {{"level", 2}, {"type", "unified"}, {"size_bytes", 1048576}},
                                 {{"level", 3}, {"type", "unified"}, {"size_bytes", 33554432}}})},
+        {"caches_given", false},
+        {"virtual_machine", false},
+        {"hypervisor", nullptr},
         {"os", "Test System 1"},
         {"start_utc", "2024-01-02T03:04:05Z"}};
     EXPECT_EQ(record, expected);
 
-    const json unknown = parsed(jsonRunRecord(RunHeader{"quillory", "words", "", "", {1}}, MachineFacts{}));
+    const json unknown =
+        parsed(jsonRunRecord(RunHeader{"quillory", "words", "", "", {1}}, MachineFacts{}));
     EXPECT_EQ(unknown["kernel_asked"], "words");
-    for (const char* field : {"instructions", "processor", "logical_cpus", "caches", "os", "start_utc"})
+    for (const char* field :
+         {"instructions", "processor", "logical_cpus", "caches", "os", "start_utc", "hypervisor"})
         EXPECT_TRUE(unknown[field].is_null()) << field;
+
+    // A guest, and sizes given by hand for the ones its system reports.
+    MachineFacts guest = fixedFacts();
+    guest.cachesGiven = true;
+    guest.virtualMachine = {true, "KVMKVMKVM"};
+    const json said = parsed(jsonRunRecord(run, guest));
+    EXPECT_EQ(said["caches_given"], true);
+    EXPECT_EQ(said["virtual_machine"], true);
+    EXPECT_EQ(said["hypervisor"], "KVMKVMKVM");
+    guest.virtualMachine = {true, ""};
+    EXPECT_TRUE(parsed(jsonRunRecord(run, guest))["hypervisor"].is_null());
 }
 
 TEST(Records, AnyTextBecomesAValidJsonString) {

@@ -66,7 +66,8 @@ TEST_F(ResultCheck, KernelsThatDoTheirWorkPass) {
         output = CapturedOutput();
         EXPECT_EQ(run({"--test", test, "--size", "1", "--cycles", "2"}), 0) << test;
         EXPECT_TRUE(output.errLines.empty()) << test << ": " << output.errLines.front();
-        EXPECT_EQ(output.outLines.size(), 3u) << test;
+        // A copy's summary is followed by its figure in STREAM's counting.
+        EXPECT_EQ(output.outLines.size(), findTest(test)->streamName ? 4u : 3u) << test;
     }
 }
 

@@ -10,8 +10,12 @@
 
 #include "tests/common/result_line.h"
 
-inline void expectCyclesThenSummary(const std::vector<std::string>& lines, const std::string& test,
+inline void expectCyclesThenSummary(const std::vector<std::string>& shown, const std::string& test,
                                     const std::string& size) {
+    // A test STREAM has ends with its figure in STREAM's counting.
+    std::vector<std::string> lines = shown;
+    const std::regex counted("[A-Z][a-z]+: [0-9,]+\\.[0-9] MB/s in STREAM's counting .*");
+    if (!lines.empty() && std::regex_match(lines.back(), counted)) lines.pop_back();
     ASSERT_GE(lines.size(), 2u);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const auto line = parseLabelledResultLine(lines[i]);

@@ -277,6 +277,14 @@ TEST(SweepChart, TitlesTheRunAndMarksTheDataCaches) {
     EXPECT_EQ(chart.caches[1].label, "L2 1 MiB per core");
     EXPECT_EQ(chart.caches[2].label, "L3 32 MiB shared");
     EXPECT_EQ(chart.caches[2].bytes, 32u << 20);
+
+    // Sizes given by hand are marked so.
+    MachineFacts given = fixedFacts();
+    given.caches = {{3, CacheType::Unified, 64u << 20}};
+    given.cachesGiven = true;
+    const Chart byHand = sweepChart({fill}, given, "quillory 1.2");
+    ASSERT_EQ(byHand.caches.size(), 1u);
+    EXPECT_EQ(byHand.caches[0].label, "L3 64 MiB shared (by hand)");
 }
 
 }  // namespace

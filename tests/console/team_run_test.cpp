@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -134,29 +135,65 @@ TEST_F(TeamRun, OneThreadsRefusedBuffersReleaseEveryonesAndEndWithCode3) {
 }
 
 TEST_F(TeamRun, BuffersBeyondTheAvailableMemoryAreRefusedBeforeAnythingIsObtained) {
-    // 1 GiB available, of which the run may take nine tenths: 921.6 MiB.
-    availableMemory = [] { return std::uint64_t{1} << 30; };
+    // 1 GiB of room, of which the run may take nine tenths: 921.6 MiB.
+    const std::string what = "quillory: 4 threads with two buffers of 116M each need more than ";
+    const std::string fits = "; what fits: --size 117964K with 4 threads, or --threads 3 with 116M";
     const struct {
+        MemoryRoom (*room)();
         std::vector<std::string> args;
         int exit;
+        std::string line;
     } cases[] = {
-        {{"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"}, 3},  // 928 MiB
-        {{"--threads", "4", "--test", "copy", "--size", "115M", "--cycles", "1"}, 0},  // 920 MiB
-        {{"--threads", "4", "--size", "230M", "--cycles", "1"}, 0},  // fill holds one buffer
+        {[] {
+             return MemoryRoom{1ull << 30, MemoryBound::System};
+         },
+         {"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"},  // 928 MiB
+         3,
+         what + "the 921.6 MiB this run may take: the system has 1 GiB available, and 90 % of it " +
+             "is used as the limit" + fits},
+        {[] {
+             return MemoryRoom{1ull << 30, MemoryBound::Cgroup};
+         },
+         {"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"},
+         3,
+         what + "the 921.6 MiB this run may take: the cgroup allows 1 GiB more, and 90 % of it " +
+             "is used as the limit" + fits},
+        // A cgroup at its limit has room for nothing.
+        {[] {
+             return MemoryRoom{0, MemoryBound::Cgroup};
+         },
+         {"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"},
+         3,
+         what + "the 0 bytes this run may take: the cgroup allows 0 bytes more, and 90 % of it " +
+             "is used as the limit; nothing of this kind fits"},
+        {[] {
+             return MemoryRoom{1ull << 30, MemoryBound::Cgroup};
+         },
+         {"--threads", "4", "--test", "copy", "--size", "115M", "--cycles", "1"},  // 920 MiB
+         0,
+         ""},
+        {[] {
+             return MemoryRoom{1ull << 30, MemoryBound::System};
+         },
+         {"--threads", "4", "--size", "230M", "--cycles", "1"},  // fill holds one buffer
+         0,
+         ""},
+        // Nothing says: only the address space is asked.
+        {[] { return MemoryRoom{}; },
+         {"--threads", "4", "--test", "copy", "--size", "116M", "--cycles", "1"},
+         0,
+         ""},
     };
     for (const auto& c : cases) {
         output = CapturedOutput();
         team.counting.refuse = nullptr;
+        availableMemory = c.room;
         const int before = team.counting.counts().obtains;
-        EXPECT_EQ(run(c.args), c.exit) << c.args[5];
+        EXPECT_EQ(run(c.args), c.exit) << c.line;
         if (c.exit == 0) continue;
         EXPECT_EQ(team.counting.counts().obtains, before) << "nothing obtained";
         EXPECT_TRUE(output.outLines.empty());
-        const std::vector<std::string> expected{
-            "quillory: 4 threads with two buffers of 116M each need more than the 921.6 MiB of "
-            "memory the system can give (nine tenths of what it has available); what fits: "
-            "--size 117964K with 4 threads, or --threads 3 with 116M"};
-        EXPECT_EQ(output.errLines, expected);
+        EXPECT_EQ(output.errLines, std::vector<std::string>{c.line});
     }
 }
 
@@ -225,6 +262,71 @@ TEST_F(TeamRun, TheDialogsSelectionStillRunsTheDialogsWorker) {
     ASSERT_EQ(output.outLines.size(), 2u);
     EXPECT_EQ(output.outLines[0].rfind("Fill Memory : 10.00 GB / sec. (", 0), 0u);
     EXPECT_TRUE(endsWith(output.outLines[0], ")  / measuring loop:1")) << "no suffix";
+}
+
+}  // namespace
+
+namespace {
+
+// A team machine on which the thread bound to one CPU sees its clock jump
+// by seconds at its first pass: it ends far behind the others, with the
+// bytes of one pass.
+class StragglerMachine : public FakeTeamMachine {
+public:
+    explicit StragglerMachine(int slowCpu) : slow(slowCpu) {}
+
+    std::uint64_t nowNs() override {
+        const std::uint64_t shared = FakeTeamMachine::nowNs();
+        std::lock_guard<std::mutex> lock(late);
+        return shared + behind[std::this_thread::get_id()];
+    }
+    void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
+                 std::size_t bytes) override {
+        FakeTeamMachine::runPass(test, kernel, buffers, bytes);
+        const std::map<std::thread::id, int> cpus = boundCpus();
+        const auto self = cpus.find(std::this_thread::get_id());
+        std::lock_guard<std::mutex> lock(late);
+        if (self != cpus.end() && self->second == slow) behind[self->first] += 5000000000ull;
+    }
+
+private:
+    int slow;
+    std::mutex late;
+    std::map<std::thread::id, std::uint64_t> behind;
+};
+
+TEST(TeamSpreadRun, AStragglerIsNamedAndTheTotalBelowTheFastestExplained) {
+    clearInterrupt();
+    SteadyMachine machine;
+    CapturedOutput output;
+    StragglerMachine team(3);
+    ToolContext context{machine, output, "quillory", fixedFacts(), false};
+    context.teamMachine = &team;
+    context.topology = fourCpus();
+    context.features = FEATURE_SSE2;
+    context.addressFit = [](int threads, int, std::uint64_t bytes) {
+        return AddressFit{true, bytes, threads};
+    };
+    EXPECT_EQ(consoleMain({"--threads", "4", "--size", "1M", "--cycles", "1"}, context), 0);
+    std::vector<std::string> notes;
+    for (const std::string& line : output.errLines)
+        if (line.rfind("Note: thread ", 0) == 0 || line.rfind("Note: all ", 0) == 0)
+            notes.push_back(line);
+    ASSERT_EQ(notes.size(), 2u) << ::testing::PrintToString(output.errLines);
+    // One thread a CPU, the cores' first hardware threads first: CPU 3 is the fourth.
+    EXPECT_EQ(notes[0].rfind("Note: thread 4 of 4 (CPU 3) was the slowest, ", 0), 0u) << notes[0];
+    EXPECT_NE(notes[0].find("; 4 threads on 2 cores: some share a core."), std::string::npos)
+        << notes[0];
+    EXPECT_EQ(notes[1].rfind("Note: all 4 threads together made ", 0), 0u) << notes[1];
+    // The first to end does so by the 1 s deadline (earlier when the
+    // others' passes moved the shared clock before it began), the straggler
+    // 5 s after the start.
+    std::smatch lag;
+    ASSERT_TRUE(
+        std::regex_search(notes[1], lag, std::regex(" \\(here ([0-9.]+) ms after the first's\\)")))
+        << notes[1];
+    EXPECT_GE(std::stod(lag[1].str()), 3990);
+    EXPECT_LE(std::stod(lag[1].str()), 5010);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ protected:
         return consoleMain(args, context);
     }
 
-    std::uint64_t (*availableMemory)() = nullptr;  // the system's memory: not asked
-    std::uint64_t (*fineClockNs)() = nullptr;      // the dialog's cycles on the tick alone
+    MemoryRoom (*availableMemory)() = nullptr;  // the system's memory: not asked
+    std::uint64_t (*fineClockNs)() = nullptr;  // the dialog's cycles on the tick alone
 
     Machine machine;
     CapturedOutput output;

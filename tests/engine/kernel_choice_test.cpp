@@ -10,43 +10,151 @@
 
 namespace {
 
-// Rates by kernel name, one list a round; what was asked, in order.
+// Rates by kernel name, one a round, the last repeated once the list runs
+// out; 0 for every ask from `stopAt` on (the run was stopped). What was
+// asked, in order.
 struct ScriptedTrial : KernelTrial {
     std::map<std::string, std::vector<double>> rates;
+    std::size_t stopAt = SIZE_MAX;
     std::vector<std::string> asked;
+    std::map<std::string, std::vector<double>> served;
     double rate(const PassKernel& kernel) override {
         const std::vector<double>& r = rates[kernel.name];
-        const std::size_t round = static_cast<std::size_t>(
-            std::count(asked.begin(), asked.end(), std::string(kernel.name)));
+        const std::size_t round = served[kernel.name].size();
+        const bool stopped = asked.size() >= stopAt || r.empty();
         asked.push_back(kernel.name);
-        return round < r.size() ? r[round] : 0.0;
+        if (stopped) return 0.0;
+        const double rate = r[std::min(round, r.size() - 1)];
+        served[kernel.name].push_back(rate);
+        return rate;
     }
 };
 
 std::string nameOf(const PassKernel* kernel) { return kernel ? kernel->name : "(none)"; }
 
 const CpuFeatures ALL = FEATURE_SSE2 | FEATURE_AVX2 | FEATURE_AVX512 | FEATURE_PREFETCHW;
+const CpuFeatures ZEN3 = FEATURE_SSE2 | FEATURE_AVX2 | FEATURE_PREFETCHW;
 
-TEST(KernelChoice, TakesTheMedianRoundOfEachAndInterleavesTheRounds) {
-    ScriptedTrial trial;
-    trial.rates = {{"words", {5, 5, 5}}, {"libc", {6, 30, 6}}, {"avx2", {2, 9, 9}}};
-    std::vector<const PassKernel*> candidates;
-    for (const char* name : {"words", "libc", "avx2"}) {
+std::vector<const PassKernel*> kernelsNamed(const std::vector<std::string>& names) {
+    std::vector<const PassKernel*> kernels;
+    for (const std::string& name : names) {
         const PassKernel* k = nullptr;
-        ASSERT_EQ(findKernel(name, ALL, k), KernelLookup::Found);
-        candidates.push_back(k);
+        EXPECT_EQ(findKernel(name, ALL, k), KernelLookup::Found) << name;
+        if (k) kernels.push_back(k);
     }
-    // avx2's first round met a busy neighbour, libc's second a lucky moment:
-    // neither decides.
-    EXPECT_EQ(nameOf(chooseFastest(candidates, trial)), "avx2");
-    EXPECT_EQ(trial.asked, (std::vector<std::string>{"words", "libc", "avx2", "words", "libc",
-                                                     "avx2", "words", "libc", "avx2"}));
+    return kernels;
 }
+
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+struct TrialCase {
+    const char* name;
+    std::map<std::string, std::vector<double>> rates;  // candidates in the prior's order
+    std::vector<std::string> order;
+    std::string pick;
+    std::size_t asks;  // measurements the trial took
+    std::size_t stopAt = SIZE_MAX;
+};
+
+void PrintTo(const TrialCase& c, std::ostream* out) { *out << c.name; }
+
+class TrialRounds : public testing::TestWithParam<TrialCase> {};
+
+// The rule of the pick, read off what the trial was served: the pick's
+// median is at least 0.95 of every candidate's, whether or not the trial
+// stopped measuring it early.
+TEST_P(TrialRounds, PicksByTheRoundsAndNeverBelowTheBestOfTheTrial) {
+    const TrialCase& c = GetParam();
+    ScriptedTrial trial;
+    trial.rates = c.rates;
+    trial.stopAt = c.stopAt;
+    const PassKernel* pick = chooseFastest(kernelsNamed(c.order), trial);
+    EXPECT_EQ(nameOf(pick), c.pick);
+    EXPECT_EQ(trial.asked.size(), c.asks);
+    // Every round measures the candidates still in, in the order given.
+    for (std::size_t i = 1; i < trial.asked.size() && i < c.order.size(); ++i)
+        EXPECT_EQ(trial.asked[i], c.order[i]);
+    if (!pick) return;
+    double best = 0;
+    for (const auto& [name, rates] : trial.served) best = std::max(best, medianOf(rates));
+    EXPECT_GE(medianOf(trial.served[pick->name]), 0.95 * best);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrialRounds,
+    testing::Values(
+        // Agreeing rounds settle it; one far behind is not measured a third
+        // time.
+        TrialCase{"ClearWinner",
+                  {{"stream", {22, 22.3}}, {"avx2-prefetch", {15, 15.2}}, {"libc", {20, 20.1}}},
+                  {"stream", "avx2-prefetch", "libc"},
+                  "stream",
+                  8},
+        // A neighbour's load comes and goes: the rounds disagree, the trial
+        // goes on until the leader's agree, and the leader is the one that
+        // settled, not the one with a lucky second round.
+        TrialCase{"NoisyThenSettled",
+                  {{"stream", {14, 9, 14.2}}, {"avx2", {7, 15, 6.9}}},
+                  {"stream", "avx2"},
+                  "stream",
+                  6},
+        // A burst on one round of the best: the median keeps its figure, and
+        // the one clearly behind is not measured again.
+        TrialCase{"BurstOnTheBest",
+                  {{"avx2", {64, 30, 63}}, {"avx2-prefetch", {58, 57}}, {"words", {50, 51}}},
+                  {"avx2", "avx2-prefetch", "words"},
+                  "avx2",
+                  8},
+        // A lucky round of a slow one decides nothing, nor does a busy
+        // neighbour on another's first round; one dropped from the rounds
+        // after the lucky one still counts.
+        TrialCase{"LuckOnASlowOne",
+                  {{"words", {5, 5, 5}}, {"libc", {6, 30, 6}}, {"avx2", {2, 9, 9}}},
+                  {"words", "libc", "avx2"},
+                  "avx2",
+                  7},
+        // Within the tie the trial cannot tell: the prior's first is kept.
+        TrialCase{"TieGoesToThePrior",
+                  {{"stream", {21.6, 21.7}}, {"libc", {22.0, 22.1}}},
+                  {"stream", "libc"},
+                  "stream",
+                  6},
+        // The leader's rounds spread by 10 %: the trial cannot tell one 1 %
+        // behind from it, and the prior's first is kept, though not one
+        // more than 5 % behind.
+        TrialCase{"NoisyTieGoesToThePrior",
+                  {{"stream", {20, 19.8, 20.2}}, {"libc", {21, 19, 20.8}}},
+                  {"stream", "libc"},
+                  "stream",
+                  6},
+        TrialCase{"NoisyButClearlyBehind",
+                  {{"stream", {19, 19.2, 19.3}}, {"libc", {21, 19, 20.8}}},
+                  {"stream", "libc"},
+                  "libc",
+                  6},
+        // Rounds that never agree end at the cap, and the rule still picks.
+        TrialCase{"NeverAgrees",
+                  {{"stream", {10, 20, 12, 24, 16}}, {"libc", {11, 19, 13, 23, 15}}},
+                  {"stream", "libc"},
+                  "stream",
+                  10},
+        // A stop ends the trial with no pick, mid-round too.
+        TrialCase{"Stopped",
+                  {{"stream", {10, 20, 12}}, {"libc", {11, 19, 13}}},
+                  {"stream", "libc"},
+                  "(none)",
+                  4,
+                  3}),
+    [](const testing::TestParamInfo<TrialCase>& p) { return std::string(p.param.name); });
 
 TEST(KernelChoice, ChoosesOnlyAmongWhatTheMachineOffers) {
     ScriptedTrial trial;
-    trial.rates = {{"words", {5, 5}},  {"libc", {4, 4}},     {"sse2", {3, 3}},
-                   {"stream", {1, 1}}, {"avx512", {50, 50}}, {"avx2-prefetch", {40, 40}}};
+    trial.rates = {{"words", {5, 5}},         {"libc", {4, 4}},     {"sse2", {3, 3}},
+                   {"sse2-prefetch", {2, 2}}, {"avx2", {2, 2}},     {"avx512-prefetch", {2, 2}},
+                   {"stream", {1, 1}},        {"avx512", {50, 50}}, {"avx2-prefetch", {40, 40}}};
     EXPECT_EQ(nameOf(chooseFastest(offeredKernels(FEATURE_SSE2), trial)), "words");
     for (const std::string& name : trial.asked) {
         EXPECT_NE(name, "avx512");
@@ -67,7 +175,7 @@ TEST(KernelChoice, OfEqualsTheEarlierAndOfNothingMeasuredNone) {
 TEST(KernelChoice, ATeamTrialTimesEachKernelOnTheTeamsClock) {
     FakeTeamMachine machine;
     machine.kernelNs = {
-        {"words", 3000000}, {"libc", 2000000}, {"sse2", 2500000}, {"avx2-prefetch", 1000000}};
+        {"words", 1100000}, {"libc", 1050000}, {"sse2", 1080000}, {"avx2-prefetch", 1000000}};
     std::atomic<bool> stop{false};
     std::vector<FakeTeamMachine::Pass> passes;
     const PassKernel* chosen = nullptr;
@@ -91,7 +199,9 @@ TEST(KernelChoice, ATeamTrialTimesEachKernelOnTheTeamsClock) {
         if (turns.empty() || turns.back() != p.kernel) turns.push_back(p.kernel);
     const std::vector<std::string> round = {"words", "libc", "sse2", "avx2-prefetch"};
     std::vector<std::string> rounds;
-    for (int r = 0; r < TRIAL_ROUNDS; ++r) rounds.insert(rounds.end(), round.begin(), round.end());
+    for (int r = 0; r < TrialRule{}.minRounds; ++r)
+        rounds.insert(rounds.end(), round.begin(), round.end());
+    // The fake's figures agree at once: the least rounds settle them.
     EXPECT_EQ(turns, rounds);
     EXPECT_EQ(machine.counting.counts().liveBlocks, 0u);
 }
@@ -140,36 +250,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrialLengths,
                              return trialName(p.param);
                          });
 
-// The clock only moves with passes, so the span from the first pass to the
-// end of the last is the trial's cycle, give or take the closing passes.
-TEST(KernelChoice, ATeamIsTriedInLongerCyclesThanOneThread) {
-    struct Row {
-        std::vector<int> cpus;
-        std::uint64_t cycleNs;
+TEST(KernelPrior, PlacesASelectionByTheLastLevelCache) {
+    const std::uint64_t L3 = 32 * MIB;
+    const struct {
+        std::uint64_t bytes;
+        int buffers, threads;
+        std::uint64_t cache;
+        CachePlace place;
+    } rows[] = {
+        {MIB, 1, 1, L3, CachePlace::Within},
+        {10 * MIB, 1, 1, L3, CachePlace::Within},
+        {10 * MIB, 2, 1, L3, CachePlace::Near},  // one core leaves its cache early
+        {32 * MIB, 2, 1, L3, CachePlace::Beyond},
+        {1000 * MIB, 1, 1, L3, CachePlace::Beyond},
+        {MIB, 1, 15, L3, CachePlace::Within},
+        // A team's buffers beyond the reported cache may still be in the
+        // caches of the several it spans.
+        {4 * MIB, 2, 15, L3, CachePlace::Near},
+        {100 * MIB, 1, 15, L3, CachePlace::Beyond},
+        {1000 * MIB, 2, 1, 0, CachePlace::Near},  // the cache unknown
     };
-    for (const Row& row :
-         {Row{{-1}, TeamTrial::TRIAL_CYCLE_NS}, Row{{-1, -1}, TeamTrial::TEAM_TRIAL_CYCLE_NS}}) {
-        SCOPED_TRACE(row.cpus.size());
-        FakeTeamMachine machine;
-        machine.passNs = 1000000;
-        std::atomic<bool> stop{false};
-        withinSeconds(30, [&] {
-            Team team(machine, stop);
-            ASSERT_EQ(team.start(TeamPlan{MIB, 2, row.cpus}), TeamStart::Ready);
-            TeamTrial trial(team, *findTest("fill"), MIB, 0);
-            EXPECT_GT(trial.rate(allKernels().front()), 0.0);
-        });
-        const std::vector<FakeTeamMachine::Pass> passes = machine.takePasses();
-        ASSERT_FALSE(passes.empty());
-        std::uint64_t first = passes.front().at, last = first;
-        for (const auto& p : passes) {
-            first = std::min(first, p.at);
-            last = std::max(last, p.at);
-        }
-        const std::uint64_t span = last + machine.passNs - first;
-        EXPECT_GE(span, row.cycleNs);
-        EXPECT_LE(span, row.cycleNs + row.cpus.size() * machine.passNs);
-    }
+    for (const auto& r : rows)
+        EXPECT_EQ(cachePlace(r.bytes, r.buffers, r.threads, r.cache), r.place)
+            << (r.bytes >> 20) << " MiB x " << r.buffers << " x " << r.threads << " threads";
+}
+
+std::vector<std::string> namesOf(const std::vector<const PassKernel*>& kernels) {
+    std::vector<std::string> names;
+    for (const PassKernel* k : kernels) names.push_back(k->name);
+    return names;
+}
+
+TEST(KernelPrior, TriesTheKernelsLikelyAtThePlaceOnTheMachine) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* test;
+        CachePlace place;
+        bool teamBeyond;
+        CpuFeatures features;
+        Names names;
+    } rows[] = {
+        {"fill",
+         CachePlace::Within,
+         false,
+         ZEN3,
+         {"avx2", "avx2-prefetch", "words", "libc", "stream"}},
+        {"copy", CachePlace::Beyond, true, ZEN3, {"stream", "avx2-prefetch", "libc", "words"}},
+        {"fill",
+         CachePlace::Near,
+         false,
+         ZEN3,
+         {"avx2", "avx2-prefetch", "stream", "words", "libc"}},
+        {"fill",
+         CachePlace::Near,
+         true,
+         ZEN3,
+         {"stream", "avx2", "avx2-prefetch", "libc", "words"}},
+        // Wider is not faster: the 512-bit forms are left to --kernel.
+        {"fill", CachePlace::Beyond, true, ALL, {"stream", "avx2-prefetch", "libc", "words"}},
+        {"fill", CachePlace::Beyond, true, FEATURE_SSE2, {"stream", "sse2", "libc", "words"}},
+        {"fill", CachePlace::Within, false, FEATURE_NONE, {"words", "libc"}},
+        {"fill", CachePlace::Beyond, true, FEATURE_NONE, {"libc", "words"}},
+        // Reading, stream's passes are avx2's and libc's are words'.
+        {"read", CachePlace::Beyond, true, ZEN3, {"avx2", "avx2-prefetch", "words"}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(namesOf(likelyKernels(*findTest(r.test), r.place, r.teamBeyond,
+                                        offeredKernels(r.features))),
+                  r.names)
+            << r.test << " at place " << static_cast<int>(r.place) << ", features " << r.features;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,19 @@ std::uint32_t referenceFold(const unsigned char* p, std::size_t n) {
     std::uint32_t fold = 0;
     for (std::size_t i = 0; i < n; ++i) fold ^= static_cast<std::uint32_t>(p[i]) << (8 * (i % 4));
     return fold;
+}
+
+// Bytes that differ from byte to byte and, read as doubles from the start,
+// are whole numbers from 2^49 to 2^50, so that the passes on doubles are
+// exact on every form; a size that is no multiple of 8 ends in part of one.
+void fillWholeNumbers(unsigned char* p, std::size_t bytes, int seed) {
+    for (std::size_t at = 0; at < bytes; at += 8) {
+        const std::uint64_t n = (at * (5 + 2 * seed) + 1) * 0x9E3779B97F4A7C15u >> 15;
+        const double value = std::ldexp(1.0, 49) + static_cast<double>(n);
+        unsigned char element[8];
+        std::memcpy(element, &value, sizeof element);
+        std::memcpy(p + at, element, std::min<std::size_t>(8, bytes - at));
+    }
 }
 
 struct Shape {
@@ -145,9 +161,7 @@ TEST_P(EveryKernel, EveryTestOfTheTableLeavesWhatItsRowExpects) {
             void* pointers[MAX_TEST_BUFFERS] = {};
             const unsigned char* views[MAX_TEST_BUFFERS] = {};
             for (int b = 0; b < test.buffers; ++b) {
-                for (std::size_t i = 0; i < s.bytes; ++i)
-                    buffers[b].data()[i] =
-                        static_cast<unsigned char>(i * (5 + 2 * b) + i / 113 + b);
+                fillWholeNumbers(buffers[b].data(), s.bytes, b);
                 pointers[b] = buffers[b].data();
                 views[b] = buffers[b].data();
             }

@@ -44,11 +44,40 @@ TEST(TestTable, EveryRowIsCompleteForWhatItMeasures) {
     }
 }
 
-TEST(TestTable, BytesAreCountedAsTheDialogCountsThem) {
-    // Written bytes, as the dialog counts fill and copy; read bytes for a test that only reads.
-    EXPECT_EQ(countedBytes(*findTest("fill"), 4096), 4096u);
-    EXPECT_EQ(countedBytes(*findTest("copy"), 4096), 4096u);
-    EXPECT_EQ(countedBytes(*findTest("read"), 4096), 4096u);
+TEST(TestTable, EachMixReadsAndWritesItsStreamsAndCountsWhatTheDialogCounts) {
+    // Counted: the bytes written, as the dialog counts fill and copy; those
+    // read for a test that only reads. A test on doubles goes over whole
+    // doubles only, and counts no more.
+    const struct {
+        const char* test;
+        std::uint64_t buffer, read, written, counted;
+    } cases[] = {
+        {"fill", 4096, 0, 4096, 4096},
+        {"copy", 4096, 4096, 4096, 4096},
+        {"copy", 4101, 4101, 4101, 4101},
+        {"read", 4096, 4096, 0, 4096},
+        {"scale", 4096, 4096, 4096, 4096},
+        {"add", 4096, 8192, 4096, 4096},
+        {"triad", 4100, 8192, 4096, 4096},
+        {"3:1", 4103, 3 * 4096, 4096, 4096},
+        {"triad", 7, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const TestRow& row = *findTest(c.test);
+        SCOPED_TRACE(std::string(c.test) + " " + std::to_string(c.buffer));
+        EXPECT_EQ(bytesRead(row, c.buffer), c.read);
+        EXPECT_EQ(bytesWritten(row, c.buffer), c.written);
+        EXPECT_EQ(countedBytes(row, c.buffer), c.counted);
+    }
+}
+
+TEST(TestTable, StreamsKernelsAreNamedAsStreamNamesThem) {
+    const struct {
+        const char* test;
+        const char* stream;
+    } cases[] = {{"copy", "Copy"},     {"scale", "Scale"}, {"add", "Add"},   {"triad", "Triad"},
+                 {"memcopy", nullptr}, {"3:1", nullptr},   {"fill", nullptr}};
+    for (const auto& c : cases) EXPECT_STREQ(findTest(c.test)->streamName, c.stream) << c.test;
 }
 
 TEST(TestTable, AWrongByteIsFoundWhereItIs) {
@@ -63,8 +92,30 @@ TEST(TestTable, AWrongByteIsFoundWhereItIs) {
     EXPECT_EQ(firstWrongByte(*findTest("read"), buffers, sizeof dest), std::nullopt);
 }
 
+TEST(TestTable, AWrongDoubleIsFoundAndTheBytesAfterTheLastAreNotLookedAt) {
+    const TestRow& add = *findTest("add");
+    double dest[100], b[100], c[100];
+    for (int i = 0; i < 100; ++i) {
+        b[i] = 1000.0 * i;
+        c[i] = 7.0 - i;
+        dest[i] = b[i] + c[i];
+    }
+    const unsigned char* buffers[] = {reinterpret_cast<unsigned char*>(dest),
+                                      reinterpret_cast<unsigned char*>(b),
+                                      reinterpret_cast<unsigned char*>(c), nullptr};
+    EXPECT_EQ(firstWrongByte(add, buffers, sizeof dest), std::nullopt);
+    auto* bytes = reinterpret_cast<unsigned char*>(dest);
+    // Bytes past the last whole double are no double's: the pass leaves them.
+    bytes[99 * 8 + 3] ^= 1;
+    EXPECT_EQ(firstWrongByte(add, buffers, sizeof dest - 1), std::nullopt);
+    EXPECT_EQ(firstWrongByte(add, buffers, sizeof dest), std::optional<std::uint64_t>(99 * 8 + 3));
+    bytes[60 * 8 + 6] ^= 0x10;
+    EXPECT_EQ(firstWrongByte(add, buffers, sizeof dest), std::optional<std::uint64_t>(60 * 8 + 6));
+}
+
 TEST(TestTable, NamesAreListedFromTheRows) {
-    EXPECT_EQ(testNames(OFFER_SWEEP), "fill, zero, copy, memcopy, read or latency");
+    EXPECT_EQ(testNames(OFFER_SWEEP),
+              "fill, zero, copy, memcopy, read, scale, add, triad, 3:1 or latency");
     EXPECT_EQ(findTest("nothing"), nullptr);
 }
 

@@ -1,0 +1,5 @@
+#include "console/sys/virtual_machine.h"
+
+VirtualMachine thisVirtualMachine() {
+    return eitherVirtualMachine(cpuidVirtualMachine(), sysfsVirtualMachine(""));
+}
