@@ -110,20 +110,18 @@ PointOutcome SystemSweepProbe::prepare() {
     return stopToken.load() ? PointOutcome::Stopped : PointOutcome::NoThreads;
 }
 
-bool SystemSweepProbe::beyondCache(std::uint64_t bytes) const {
-    const std::uint64_t all = static_cast<std::uint64_t>(current.threads()) *
-                              static_cast<std::uint64_t>(current.test->buffers) * bytes;
-    return cacheBytes && all > cacheBytes;
+CachePlace SystemSweepProbe::place(std::uint64_t bytes) const {
+    return cachePlace(bytes, current.test->buffers, current.threads(), cacheBytes);
 }
 
 PointOutcome SystemSweepProbe::choose(std::uint64_t bytes) {
-    // Tried at the point's own size, as a run of that size tries: a trial on
-    // the buffers' whole capacity, eight times larger, judges the kernels
-    // beyond the cache for points that still fit in it. Points that leave
-    // the cache get a trial of their own for the same reason.
-    if (!asked && (!triedBytes || beyondCache(bytes) != beyondCache(triedBytes))) {
-        TeamTrial trial(team, *current.test, static_cast<std::size_t>(bytes), cacheBytes);
-        passKernel = chooseFastest(offeredKernels(machineFeatures()), trial);
+    // Chosen as a run of the point's size chooses: a trial on the buffers'
+    // whole capacity, eight times larger, would judge the kernels beyond the
+    // cache for points that still fit in it. Points that lie elsewhere
+    // against the cache than the size tried get a trial of their own.
+    if (!asked && (!triedBytes || place(bytes) != place(triedBytes))) {
+        passKernel = chooseKernel(team, *current.test, static_cast<std::size_t>(bytes), cacheBytes,
+                                  machineFeatures());
         // A trial cut short by a stop is no verdict on the kernels.
         if (stopToken.load()) return PointOutcome::Stopped;
         if (!passKernel) return PointOutcome::NoKernel;

@@ -12,15 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/kernel_choice.h"
 #include "engine/latency_probe.h"
 #include "console/sweep/sweep_probe.h"
 #include "engine/team_runner.h"
 
 class SystemSweepProbe : public SweepProbe {
 public:
-    // `kernel` nullptr for auto, chosen by a trial at the size of the point
-    // that grows the buffers, and again at the first point whose buffers no
-    // longer fit in the last level (`cacheBytes`, 0 when unknown). `available` tells how much
+    // `kernel` nullptr for auto, chosen as a run chooses at the size of the
+    // point that grows the buffers, and again at the first point that lies
+    // elsewhere against the last level (`cacheBytes`, 0 when unknown):
+    // within it, near its edge, beyond it. `available` tells how much
     // memory the system can still give. `cycles` of each point, 0 for the size's own count.
     SystemSweepProbe(TeamMachine& machine, const std::atomic<bool>& stop, const PassKernel* kernel,
                      std::uint64_t cacheBytes, std::uint64_t (*available)(), int cycles);
@@ -42,8 +44,8 @@ private:
     PointOutcome prepare();
     // The kernel for a point of `bytes`, tried there when auto has to.
     PointOutcome choose(std::uint64_t bytes);
-    // Whether the team's buffers of `bytes` together outgrow the last level.
-    bool beyondCache(std::uint64_t bytes) const;
+    // Where the team's buffers of `bytes` lie against the last level.
+    CachePlace place(std::uint64_t bytes) const;
 
     const std::atomic<bool>& stopToken;
     const PassKernel* asked;

@@ -116,7 +116,8 @@ TEST_F(SweepProbeTest, BuffersTheSystemRefusesEndTheSeriesAsNoMemory) {
 }
 
 // A machine on which the fastest kernel depends on the size a pass covers:
-// within CACHE one kernel, beyond it another, as on real processors. A
+// below twice CACHE one kernel, from there on another, as on real
+// processors, whose step lies somewhere near the last level's size. A
 // pass costs a nanosecond a byte with the fastest kernel, two with the
 // others, and `firstWriteNs` more for each byte of a block that no pass
 // wrote before, as a page's first write costs a fault.
@@ -129,7 +130,7 @@ public:
 
     void runPass(const TestRow&, const PassKernel& kernel, void* const* buffers,
                  std::size_t bytes) override {
-        const std::string& fastest = bytes > CACHE ? beyond : inCache;
+        const std::string& fastest = bytes >= 2 * CACHE ? beyond : inCache;
         std::uint64_t cost = (kernel.name == fastest ? 1 : 2) * bytes;
         std::lock_guard<std::mutex> lock(guard);
         std::size_t& written = writtenBytes[buffers[0]];
@@ -161,12 +162,11 @@ private:
 
 TEST(SweepProbeKernel, AutoRunsEachPointOnTheKernelOfItsOwnSide) {
     // Buffers grow at 64 KiB, 608 KiB and 5.7 MiB: the second lasts from
-    // points within the cache to points beyond it.
-    const std::vector<const PassKernel*> offered = offeredKernels(machineFeatures());
-    ASSERT_GE(offered.size(), 2u);
+    // points near the cache's edge to points beyond it. Both kernels are
+    // every machine's, and auto tries both on either side.
     SizedMachine machine;
-    machine.inCache = offered.front()->name;
-    machine.beyond = offered.back()->name;
+    machine.inCache = "words";
+    machine.beyond = "libc";
     std::atomic<bool> stop{false};
     SystemSweepProbe probe(machine, stop, nullptr, SizedMachine::CACHE, nullptr, 1);
     const SweepSeries fill{findTest("fill"), PlannedTeam{{-1}}};
@@ -178,7 +178,7 @@ TEST(SweepProbeKernel, AutoRunsEachPointOnTheKernelOfItsOwnSide) {
         // The point's own cycles come last.
         const std::pair<std::size_t, std::string> last = machine.lastPass();
         EXPECT_EQ(last.first, bytes);
-        EXPECT_EQ(last.second, bytes > SizedMachine::CACHE ? machine.beyond : machine.inCache)
+        EXPECT_EQ(last.second, bytes >= 2 * SizedMachine::CACHE ? machine.beyond : machine.inCache)
             << bytes;
     }
     probe.finish();
