@@ -112,8 +112,12 @@ std::string csvPointHeader() {
 }
 
 std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
+    // The kernels an auto series ran are a list ("avx2, stream"): quoted, so
+    // the row keeps its columns.
+    const std::string kernel =
+        result.kernel.find(',') == std::string::npos ? result.kernel : "\"" + result.kernel + "\"";
     std::string row = std::string(result.series.test->name) + "," +
-                      std::to_string(result.series.threads()) + "," + result.kernel + "," +
+                      std::to_string(result.series.threads()) + "," + kernel + "," +
                       std::to_string(point.bytes) + ",";
     const std::string total = "," + std::to_string(totalBytes(result.series, point));
     if (isLatency(result.series))

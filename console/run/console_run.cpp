@@ -41,10 +41,12 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
         cacheNote(1, 2, bufferBytesFor(size.megabytes), size.text, context.facts);
     if (!note.empty()) output.err(note);
 
-    ConsolePanel panel(testIndex, sizeIndex, plan.cycles, reporter, context.programName, output);
     std::optional<CheckedEnvironment> checked;
-    WorkerEnvironment& machine =
-        context.checkResults ? checked.emplace(context.env, consoleRunFlag()) : context.env;
+    FineTimedEnvironment machine(
+        context.checkResults ? checked.emplace(context.env, consoleRunFlag()) : context.env,
+        context.fineClockNs);
+    ConsolePanel panel(testIndex, sizeIndex, plan.cycles, reporter, context.programName, output,
+                       machine);
     consoleRunFlag() = 1;
     const NoiseWatch noise(context.machineLoad);
     // Read after the flag is set: a stop in between is then seen here or by the loop.

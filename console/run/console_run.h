@@ -44,6 +44,10 @@ struct ToolContext {
     // The memory the system and the cgroup can still give, which a team's
     // buffers must fit in; none given, only the address space is asked.
     MemoryRoom (*availableMemory)() = nullptr;
+    // A clock finer than the tick, in nanoseconds, read beside it so that the
+    // dialog's cycles carry their finer figure in the records; none given,
+    // the records have the tick's.
+    std::uint64_t (*fineClockNs)() = nullptr;
     // What else the machine is doing, for the note on noisy figures; none
     // given, only the cycles' spread is judged.
     LoadSource machineLoad = nullptr;

@@ -143,7 +143,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
                 figures.threadBytesPerSecond.push_back(threadBytesPerSecond(run));
             const CycleTally tally = tallyOf(cycle);
             const std::string line = cycleLine(selection, n, tally);
-            if (!reporter.cycle({selection, n, tally, figures, line})) break;
+            if (!reporter.cycle({selection, n, tally, figures, line, cycle.elapsedNs})) break;
             samples.push_back(gigabytesPerSecond(tally));
             for (std::size_t t = 0; t < cycle.threads.size() && t < threadSamples.size(); ++t)
                 threadSamples[t].push_back(figures.threadBytesPerSecond[t] / RESULT_LINE_GB);

@@ -91,12 +91,41 @@ PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
     if (got != PointOutcome::Measured) return got;
     capacity = want;
     if (current.test->measure == Measure::Latency) return PointOutcome::Measured;
-    if (!asked) {
-        TeamTrial trial(team, *current.test, static_cast<std::size_t>(want), cacheBytes);
-        passKernel = chooseFastest(offeredKernels(machineFeatures()), trial);
+    triedBytes = 0;
+    return prepare();
+}
+
+PointOutcome SystemSweepProbe::prepare() {
+    // The buffers are obtained sizes ahead: the part beyond the sizes
+    // measured so far would otherwise be written by the test first in a
+    // timed cycle of a later point. One pass over all of it here takes
+    // whatever a first write costs (a fault, the system backing a page
+    // anew) out of the figures.
+    const PassKernel* kernel = asked ? asked : offeredKernels(machineFeatures()).front();
+    TeamCycleRule once;
+    once.cycleNs = 0;
+    once.passBudget = 1;
+    TeamCycle cycle;
+    if (team.runCycle(*current.test, *kernel, once, cycle)) return PointOutcome::Measured;
+    return stopToken.load() ? PointOutcome::Stopped : PointOutcome::NoThreads;
+}
+
+CachePlace SystemSweepProbe::place(std::uint64_t bytes) const {
+    return cachePlace(bytes, current.test->buffers, current.threads(), cacheBytes);
+}
+
+PointOutcome SystemSweepProbe::choose(std::uint64_t bytes) {
+    // Chosen as a run of the point's size chooses: a trial on the buffers'
+    // whole capacity, eight times larger, would judge the kernels beyond the
+    // cache for points that still fit in it. Points that lie elsewhere
+    // against the cache than the size tried get a trial of their own.
+    if (!asked && (!triedBytes || place(bytes) != place(triedBytes))) {
+        passKernel = chooseKernel(team, *current.test, static_cast<std::size_t>(bytes), cacheBytes,
+                                  machineFeatures());
         // A trial cut short by a stop is no verdict on the kernels.
         if (stopToken.load()) return PointOutcome::Stopped;
         if (!passKernel) return PointOutcome::NoKernel;
+        triedBytes = bytes;
     }
     if (kernelNames.empty() || kernelNames.back() != passKernel->name)
         kernelNames.push_back(passKernel->name);
@@ -115,6 +144,8 @@ PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, Spread& figure) {
                    ? PointOutcome::Measured
                    : PointOutcome::Stopped;
     }
+    const PointOutcome chosen = choose(bytes);
+    if (chosen != PointOutcome::Measured) return chosen;
     TeamCycleRule rule;
     rule.cycleNs = budget.cycleNs;
     rule.passBudget = UNBOUNDED_PASSES;

@@ -74,7 +74,7 @@ def check_run_record(record):
 
 def check_cycle(record, number):
     expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
-                "instructions", "cycle", "bytes", "milliseconds", "bytes_per_second",
+                "instructions", "cycle", "bytes", "milliseconds", "nanoseconds", "bytes_per_second",
                 "gb_per_second", "thread_bytes_per_second", "bytes_read", "bytes_written"}
     check(set(record) == expected, f"cycle fields {sorted(record)}")
     # What is counted is what is written, or for a test that only reads, what is read.
@@ -93,13 +93,23 @@ def check_cycle(record, number):
     check(record["size_bytes"] == record["size"] * MIB, "size_bytes")
     check(record["bytes"] > 0 and record["bytes"] % record["size_bytes"] == 0,
           "bytes are whole passes")
-    exact = record["bytes"] * 1000 // record["milliseconds"]
-    check(abs(record["bytes_per_second"] - exact) <= 1,
-          f"bytes_per_second {record['bytes_per_second']}, bytes / ms gives {exact}")
+    # The byte figure is the finer clock's; the tick's milliseconds agree with
+    # it within the tick's own step (up to 16 ms on Windows).
+    ns = record["nanoseconds"]
+    if check(isinstance(ns, int) and ns > 0, f"nanoseconds {ns!r}"):
+        check(abs(ns - record["milliseconds"] * 1000000) <= 17000000,
+              f"{ns} ns against {record['milliseconds']} ms")
+        exact = record["bytes"] * 10**9 // ns
+        check(abs(record["bytes_per_second"] - exact) <= 1,
+              f"bytes_per_second {record['bytes_per_second']}, bytes / ns gives {exact}")
     check(abs(record["gb_per_second"] - record["bytes"] / record["milliseconds"] / MIB) <= 0.0051,
           f"gb_per_second {record['gb_per_second']}")
-    check(abs(record["gb_per_second"] - record["bytes_per_second"] / GB) <= 0.0051,
-          "gb_per_second and bytes_per_second disagree")
+    # They differ by as much as the tick and the finer clock do.
+    if isinstance(ns, int) and ns > 0:
+        apart = abs(ns - record["milliseconds"] * 1000000) / ns
+        check(abs(record["gb_per_second"] - record["bytes_per_second"] / GB)
+              <= 0.0051 + record["gb_per_second"] * apart,
+              "gb_per_second and bytes_per_second disagree")
 
 
 def check_summary(record, cycles):

@@ -51,8 +51,9 @@ public:
     }
     void finish() override { ++finished; }
     std::string kernel() override {
-        return current.test->measure == Measure::Latency ? "chase" : "words";
+        return current.test->measure == Measure::Latency ? "chase" : bandwidthKernel;
     }
+    std::string bandwidthKernel = "words";
 
 private:
     SweepSeries current;

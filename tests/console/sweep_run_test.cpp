@@ -157,6 +157,15 @@ TEST_F(SweepRun, CsvHasAHeaderAndARowAPoint) {
                                }));
 }
 
+TEST_F(SweepRun, CsvQuotesTheKernelsOfAnAutoSeries) {
+    probe.bandwidthKernel = "avx2, stream";
+    EXPECT_EQ(run({"--sweep", "4K:4K", "--kernel", "auto", "--format", "csv"}), 0);
+    EXPECT_EQ(output.outLines,
+              (std::vector<std::string>{csvPointHeader(),
+                                        "fill,1,\"avx2, stream\",4096,4194304000,4.00,,4096,3.92,"
+                                        "4.08,,"}));
+}
+
 TEST_F(SweepRun, LatencyAloneIsOneFigure) {
     EXPECT_EQ(run({"--test", "latency", "--size", "1M"}), 0);
     EXPECT_EQ(probe.measured, (std::vector<std::uint64_t>{1u << 20}));

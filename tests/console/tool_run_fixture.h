@@ -37,10 +37,12 @@ protected:
         context.features = features;
         context.addressFit = addressFit;
         context.availableMemory = availableMemory;
+        context.fineClockNs = fineClockNs;
         return consoleMain(args, context);
     }
 
     MemoryRoom (*availableMemory)() = nullptr;  // the system's memory: not asked
+    std::uint64_t (*fineClockNs)() = nullptr;  // the dialog's cycles on the tick alone
 
     Machine machine;
     CapturedOutput output;
