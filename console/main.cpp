@@ -8,6 +8,7 @@
 #include "console/sys/interrupt.h"
 #include "console/sys/program_arguments.h"
 #include "engine/platform/memory_limit.h"
+#include "engine/platform/pages.h"
 
 #ifndef QUILLORY_PROGRAM
 #define QUILLORY_PROGRAM "quillory"
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     ToolContext context{systemEnvironment(), output, QUILLORY_PROGRAM, machineFacts(), true};
     context.machineLoad = machineLoad;
     context.availableMemory = memoryRoom;
+    context.hugePages = readyHugePages;
     return consoleMain(args, context);
 }
