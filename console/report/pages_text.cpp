@@ -1,5 +1,7 @@
 #include "console/report/pages_text.h"
 
+#include <algorithm>
+
 namespace {
 
 // Huge pages for all but a sliver: a mapping's last partial huge page, or
@@ -28,7 +30,8 @@ std::string pagesText(const PagesObtained& obtained) {
     if (obtained.bytes == 0) return "";
     if (obtained.hugeBytes == 0) return "4 KiB pages";
     if (allHuge(obtained)) return "huge pages";
-    const auto percent = static_cast<int>(100.0 * hugePageFraction(obtained) + 0.5);
+    // A mix is never said as none or all.
+    const auto percent = std::clamp(static_cast<int>(100.0 * hugePageFraction(obtained) + 0.5), 1, 99);
     return "huge pages for " + std::to_string(percent) + " %";
 }
 

@@ -37,10 +37,12 @@ protected:
         context.features = features;
         context.addressFit = addressFit;
         context.availableMemory = availableMemory;
+        context.hugePages = hugePages;
         return consoleMain(args, context);
     }
 
     MemoryRoom (*availableMemory)() = nullptr;  // the system's memory: not asked
+    HugePageAccess (*hugePages)() = nullptr;    // huge pages: not readied
 
     Machine machine;
     CapturedOutput output;
