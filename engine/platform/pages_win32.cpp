@@ -1,19 +1,48 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/platform/pages.h"
 
 namespace {
 
+// The token's calls, from advapi32 loaded only when huge pages are asked
+// for: a DLL mapped at every start would split the address space that the
+// largest buffers need whole.
+struct TokenCalls {
+    decltype(&::OpenProcessToken) openProcessToken = nullptr;
+    decltype(&::LookupPrivilegeValueA) lookupPrivilegeValue = nullptr;
+    decltype(&::AdjustTokenPrivileges) adjustTokenPrivileges = nullptr;
+    decltype(&::GetTokenInformation) getTokenInformation = nullptr;
+};
+
+template <typename Call>
+void find(HMODULE library, const char* name, Call& call) {
+    const FARPROC found = GetProcAddress(library, name);
+    static_assert(sizeof call == sizeof found, "a procedure is one pointer");
+    std::memcpy(&call, &found, sizeof call);
+}
+
+bool loadTokenCalls(TokenCalls& calls) {
+    const HMODULE library = LoadLibraryA("advapi32.dll");
+    if (!library) return false;
+    find(library, "OpenProcessToken", calls.openProcessToken);
+    find(library, "LookupPrivilegeValueA", calls.lookupPrivilegeValue);
+    find(library, "AdjustTokenPrivileges", calls.adjustTokenPrivileges);
+    find(library, "GetTokenInformation", calls.getTokenInformation);
+    return calls.openProcessToken && calls.lookupPrivilegeValue && calls.adjustTokenPrivileges &&
+           calls.getTokenInformation;
+}
+
 // Whether the token's privileges list `luid` as enabled now.
-bool privilegeEnabled(HANDLE token, const LUID& luid) {
+bool privilegeEnabled(const TokenCalls& calls, HANDLE token, const LUID& luid) {
     DWORD size = 0;
-    GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+    calls.getTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
     if (size == 0) return false;
     std::vector<unsigned char> data(size);
-    if (!GetTokenInformation(token, TokenPrivileges, data.data(), size, &size)) return false;
+    if (!calls.getTokenInformation(token, TokenPrivileges, data.data(), size, &size)) return false;
     const auto* held = reinterpret_cast<const TOKEN_PRIVILEGES*>(data.data());
     for (DWORD i = 0; i < held->PrivilegeCount; ++i) {
         const LUID_AND_ATTRIBUTES& privilege = held->Privileges[i];
@@ -57,20 +86,24 @@ std::uint64_t hugePageBytes(const void* block, std::size_t bytes, PageChoice pag
 
 HugePageAccess readyHugePages() {
     if (GetLargePageMinimum() == 0) return HugePageAccess::Unsupported;
+    TokenCalls calls;
+    if (!loadTokenCalls(calls)) return HugePageAccess::NotEnabled;
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    if (!calls.openProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                                &token))
         return HugePageAccess::NotEnabled;
     TOKEN_PRIVILEGES wanted{};
     wanted.PrivilegeCount = 1;
     wanted.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     HugePageAccess access = HugePageAccess::NotEnabled;
-    if (LookupPrivilegeValueA(nullptr, "SeLockMemoryPrivilege", &wanted.Privileges[0].Luid)) {
+    if (calls.lookupPrivilegeValue(nullptr, "SeLockMemoryPrivilege", &wanted.Privileges[0].Luid)) {
         // AdjustTokenPrivileges succeeds for a privilege the token lacks,
         // saying so only through the last error.
         SetLastError(ERROR_SUCCESS);
-        const BOOL adjusted = AdjustTokenPrivileges(token, FALSE, &wanted, 0, nullptr, nullptr);
+        const BOOL adjusted =
+            calls.adjustTokenPrivileges(token, FALSE, &wanted, 0, nullptr, nullptr);
         if (adjusted && GetLastError() == ERROR_NOT_ALL_ASSIGNED) access = HugePageAccess::NotHeld;
-        else if (adjusted) access = privilegeEnabled(token, wanted.Privileges[0].Luid)
+        else if (adjusted) access = privilegeEnabled(calls, token, wanted.Privileges[0].Luid)
                                         ? HugePageAccess::Ready
                                         : HugePageAccess::NotEnabled;
     }
