@@ -17,12 +17,11 @@ struct OptionSpec {
 };
 
 const OptionSpec OPTIONS[] = {
-    {"--test", Arity::One},    {"--size", Arity::One},  {"--cycles", Arity::One},
-    {"--threads", Arity::One}, {"--pin", Arity::One},   {"--kernel", Arity::One},
-    {"--format", Arity::One},  {"--plot", Arity::One},  {"--sweep", Arity::Optional},
-    {"--pages", Arity::One},
-    {"--all", Arity::None},    {"--list", Arity::None}, {"--version", Arity::None},
-    {"--help", Arity::None},   {"--caches", Arity::One},
+    {"--test", Arity::One},     {"--size", Arity::One},  {"--cycles", Arity::One},
+    {"--threads", Arity::One},  {"--pin", Arity::One},   {"--kernel", Arity::One},
+    {"--format", Arity::One},   {"--plot", Arity::One},  {"--sweep", Arity::Optional},
+    {"--pages", Arity::One},    {"--all", Arity::None},  {"--list", Arity::None},
+    {"--version", Arity::None}, {"--help", Arity::None}, {"--caches", Arity::One},
 };
 
 const OptionSpec* optionNamed(const std::string& name) {

@@ -31,7 +31,8 @@ std::string pagesText(const PagesObtained& obtained) {
     if (obtained.hugeBytes == 0) return "4 KiB pages";
     if (allHuge(obtained)) return "huge pages";
     // A mix is never said as none or all.
-    const auto percent = std::clamp(static_cast<int>(100.0 * hugePageFraction(obtained) + 0.5), 1, 99);
+    const auto percent =
+        std::clamp(static_cast<int>(100.0 * hugePageFraction(obtained) + 0.5), 1, 99);
     return "huge pages for " + std::to_string(percent) + " %";
 }
 
@@ -50,9 +51,9 @@ std::string pagesShortfallNote(PageChoice asked, const PagesObtained& obtained,
                                const std::string& whose) {
     const std::string name = pagesName(obtained);
     if (name.empty() || asked == PageChoice::System || name == pagesAskedName(asked)) return "";
-    const std::string head =
-        "Note: " + (whose.empty() ? "" : whose + ": ") + pagesAskedText(asked) + " were asked for, and the system gave " +
-        pagesText(obtained);
+    const std::string head = "Note: " + (whose.empty() ? "" : whose + ": ") +
+                             pagesAskedText(asked) + " were asked for, and the system gave " +
+                             pagesText(obtained);
     if (asked == PageChoice::Small) return head + ".";
     return head +
            ": transparent huge pages may be off (/sys/kernel/mm/transparent_hugepage/enabled) "

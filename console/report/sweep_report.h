@@ -16,7 +16,7 @@ struct SweepPoint {
     double value = 0;         // bytes a second, or nanoseconds a load for latency
     double low = 0;           // the range of the cycles behind the value
     double high = 0;
-    PagesObtained pages{};    // what the buffers lay on; unknown when bytes is 0
+    PagesObtained pages{};  // what the buffers lay on; unknown when bytes is 0
 };
 
 struct SweepResult {

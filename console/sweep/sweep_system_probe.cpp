@@ -71,7 +71,7 @@ void SystemSweepProbe::start(const SweepSeries& series, std::uint64_t largestByt
 PointOutcome SystemSweepProbe::obtain(std::uint64_t bytes) {
     if (current.test->measure == Measure::Latency)
         return latency->reserve(static_cast<std::size_t>(bytes)) ? PointOutcome::Measured
-                                                                : PointOutcome::NoMemory;
+                                                                 : PointOutcome::NoMemory;
     team->finish();
     switch (team->start(
         TeamPlan{static_cast<std::size_t>(bytes), current.test->buffers, current.team.cpus})) {

@@ -21,8 +21,7 @@ std::size_t roundUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1)
 namespace {
 
 void* mapAnonymous(std::size_t length) {
-    void* block =
-        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return block == MAP_FAILED ? nullptr : block;
 }
 

@@ -89,8 +89,7 @@ HugePageAccess readyHugePages() {
     TokenCalls calls;
     if (!loadTokenCalls(calls)) return HugePageAccess::NotEnabled;
     HANDLE token = nullptr;
-    if (!calls.openProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
-                                &token))
+    if (!calls.openProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
         return HugePageAccess::NotEnabled;
     TOKEN_PRIVILEGES wanted{};
     wanted.PrivilegeCount = 1;
@@ -102,10 +101,12 @@ HugePageAccess readyHugePages() {
         SetLastError(ERROR_SUCCESS);
         const BOOL adjusted =
             calls.adjustTokenPrivileges(token, FALSE, &wanted, 0, nullptr, nullptr);
-        if (adjusted && GetLastError() == ERROR_NOT_ALL_ASSIGNED) access = HugePageAccess::NotHeld;
-        else if (adjusted) access = privilegeEnabled(calls, token, wanted.Privileges[0].Luid)
-                                        ? HugePageAccess::Ready
-                                        : HugePageAccess::NotEnabled;
+        if (adjusted && GetLastError() == ERROR_NOT_ALL_ASSIGNED)
+            access = HugePageAccess::NotHeld;
+        else if (adjusted)
+            access = privilegeEnabled(calls, token, wanted.Privileges[0].Luid)
+                         ? HugePageAccess::Ready
+                         : HugePageAccess::NotEnabled;
     }
     CloseHandle(token);
     return access;

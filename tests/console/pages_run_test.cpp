@@ -45,11 +45,10 @@ TEST_F(PagesRun, HugePagesThatCannotBeHadEndTheRunBeforeAnythingIsObtained) {
     } systems[] = {{notHeld, "\"Lock pages in memory\" user right"},
                    {notEnabled, "could not enable it"},
                    {unsupported, "no large pages"}};
-    const std::vector<std::vector<std::string>> lines = {
-        {"--pages", "huge", "--cycles", "1"},
-        {"--all", "--pages", "huge"},
-        {"--test", "latency", "--pages", "huge"},
-        {"--sweep", "--pages", "small,huge"}};
+    const std::vector<std::vector<std::string>> lines = {{"--pages", "huge", "--cycles", "1"},
+                                                         {"--all", "--pages", "huge"},
+                                                         {"--test", "latency", "--pages", "huge"},
+                                                         {"--sweep", "--pages", "small,huge"}};
     for (const auto& system : systems)
         for (const auto& args : lines) {
             output = CapturedOutput();

@@ -183,9 +183,9 @@ TEST_F(SweepRun, BothPageSizesAreOneSeriesEachNamedInLinesAndRecords) {
     EXPECT_TRUE(output.errLines.empty()) << output.errLines.front();
 
     output = CapturedOutput();
-    EXPECT_EQ(run({"--sweep", "4K:4K", "--test", "latency", "--pages", "huge,small", "--format",
-                   "json"}),
-              0);
+    EXPECT_EQ(
+        run({"--sweep", "4K:4K", "--test", "latency", "--pages", "huge,small", "--format", "json"}),
+        0);
     ASSERT_EQ(output.outLines.size(), 3u);
     const auto run = nlohmann::json::parse(output.outLines[0]);
     EXPECT_EQ(run["pages_asked"], nlohmann::json({"huge", "small"}));
