@@ -123,7 +123,7 @@ def check_summary(record, cycles):
     check_pages(record)
     expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
                 "instructions", "pages", "huge_page_fraction", "cycles", "min_gb_per_second",
-                "median_gb_per_second",                "max_gb_per_second", "stream_mb_per_second"}
+                "median_gb_per_second", "max_gb_per_second", "stream_mb_per_second"}
     if record.get("threads", 1) > 1 and cycles:
         expected |= {"slowest_thread_gb_per_second", "fastest_thread_gb_per_second"}
         check(0 < record["slowest_thread_gb_per_second"] <= record["fastest_thread_gb_per_second"],

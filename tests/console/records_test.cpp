@@ -68,7 +68,7 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                 const json record = parsed(line);
                 const std::string resultLine = composeResultLine(t, 7, plain);
                 const auto open = resultLine.find('(');
-                EXPECT_EQ(record.size(), 16u) << line;
+                EXPECT_EQ(record.size(), 18u) << line;
                 EXPECT_EQ(record["threads"], 1);
                 EXPECT_EQ(record["kernel"], "words");
                 EXPECT_EQ(record["instructions"], kernelInstruction(TEST_KINDS[test].kernel));
