@@ -1,7 +1,10 @@
 #include "engine/team_machine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 #include "engine/platform/pages.h"
 #include "engine/platform/topology.h"
@@ -26,14 +29,22 @@ public:
         auto* block = static_cast<volatile unsigned char*>(obtainPages(bytes, pages));
         if (!block) return nullptr;
         for (std::size_t at = 0; at < bytes; at += TOUCH_STRIDE) block[at] = 0;
-        // Read once touched: only then does the system decide the pages.
-        const std::uint64_t huge = hugePageBytes(const_cast<unsigned char*>(block), bytes, pages);
-        obtainedBytes.fetch_add(bytes);
-        hugeBytes.fetch_add(huge < bytes ? huge : bytes);
-        return const_cast<unsigned char*>(block);
+        auto* touched = const_cast<unsigned char*>(block);
+        std::lock_guard<std::mutex> lock(guard);
+        obtained.push_back(PageSpan{touched, bytes});
+        return touched;
     }
 
-    void release(void* block, std::size_t bytes) override { releasePages(block, bytes, pages); }
+    void release(void* block, std::size_t bytes) override {
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            obtained.erase(
+                std::remove_if(obtained.begin(), obtained.end(),
+                               [&](const PageSpan& span) { return span.block == block; }),
+                obtained.end());
+        }
+        releasePages(block, bytes, pages);
+    }
 
     void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
                  std::size_t bytes) override {
@@ -43,15 +54,26 @@ public:
 
     TeamMachine& withPages(PageChoice choice) override { return systemTeamMachine(choice); }
 
+    // Read once for all the blocks, each touched by then: a reading walks
+    // every mapping of the process, and the system decides a page only when
+    // it is first written.
     PagesObtained takePagesObtained() override {
-        return PagesObtained{obtainedBytes.exchange(0), hugeBytes.exchange(0)};
+        std::vector<PageSpan> spans;
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            spans.swap(obtained);
+        }
+        PagesObtained pagesObtained;
+        for (const PageSpan& span : spans) pagesObtained.bytes += span.bytes;
+        if (!spans.empty()) pagesObtained.hugeBytes = hugePageBytes(spans, pages);
+        return pagesObtained;
     }
 
 private:
     const PageChoice pages;
     std::atomic<std::uint32_t> sink{0};
-    std::atomic<std::uint64_t> obtainedBytes{0};
-    std::atomic<std::uint64_t> hugeBytes{0};
+    std::mutex guard;
+    std::vector<PageSpan> obtained;  // since the last take, still held
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Which pages a block is asked for. System: what the system gives (on Linux,
 // blocks of 2 MiB and more ask for huge pages). Small: the base 4 KiB pages
@@ -17,11 +18,18 @@ enum class PageChoice { System, Small, Huge };
 void* obtainPages(std::size_t bytes, PageChoice pages = PageChoice::System);
 void releasePages(void* block, std::size_t bytes, PageChoice pages = PageChoice::System);
 
-// How many of a touched block's bytes the system holds on huge pages now:
-// on Linux read from the block's mappings in /proc/self/smaps (0 when they
-// cannot be read); on Windows all of a block obtained with Huge and none of
-// any other, as large pages are given whole or not at all.
-std::uint64_t hugePageBytes(const void* block, std::size_t bytes, PageChoice pages);
+// A block as obtained: where it starts and the bytes asked for.
+struct PageSpan {
+    const void* block = nullptr;
+    std::size_t bytes = 0;
+};
+
+// How many bytes of touched blocks, all obtained with `pages`, the system
+// holds on huge pages now, at most their bytes: on Linux read in one pass
+// over /proc/self/smaps, from the mappings they lie in (0 when it cannot be
+// read); on Windows all of a block obtained with Huge and none of any other,
+// as large pages are given whole or not at all.
+std::uint64_t hugePageBytes(const std::vector<PageSpan>& blocks, PageChoice pages);
 
 // What a set of touched blocks lies on: their bytes, and of them the bytes
 // on huge pages. Nothing is known when `bytes` is 0.

@@ -73,13 +73,13 @@ void releasePages(void* block, std::size_t bytes, PageChoice pages) {
     if (block) munmap(block, mappedLength(bytes, pages));
 }
 
-std::uint64_t hugePageBytes(const void* block, std::size_t bytes, PageChoice pages) {
-    std::FILE* maps = block ? std::fopen("/proc/self/smaps", "r") : nullptr;
+std::uint64_t hugePageBytes(const std::vector<PageSpan>& blocks, PageChoice pages) {
+    std::uint64_t asked = 0;
+    for (const PageSpan& span : blocks) asked += span.bytes;
+    std::FILE* maps = asked ? std::fopen("/proc/self/smaps", "r") : nullptr;
     if (!maps) return 0;
-    const auto from = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t to = from + mappedLength(bytes, pages);
     // Each mapping's header is "start-end perms ..."; its fields follow it.
-    // A mapping that reaches beyond the block counts at most its overlap.
+    // A mapping counts at most the part of it the blocks cover.
     std::uint64_t huge = 0;
     std::uint64_t overlap = 0;
     char line[512];
@@ -87,16 +87,21 @@ std::uint64_t hugePageBytes(const void* block, std::size_t bytes, PageChoice pag
         unsigned long long start = 0, end = 0, kib = 0;
         char after = 0;
         if (std::sscanf(line, "%llx-%llx%c", &start, &end, &after) == 3 && after == ' ') {
-            const std::uintptr_t low = start > from ? static_cast<std::uintptr_t>(start) : from;
-            const std::uintptr_t high = end < to ? static_cast<std::uintptr_t>(end) : to;
-            overlap = high > low ? high - low : 0;
+            overlap = 0;
+            for (const PageSpan& span : blocks) {
+                const auto from = reinterpret_cast<std::uintptr_t>(span.block);
+                const std::uintptr_t to = from + mappedLength(span.bytes, pages);
+                const std::uintptr_t low = start > from ? static_cast<std::uintptr_t>(start) : from;
+                const std::uintptr_t high = end < to ? static_cast<std::uintptr_t>(end) : to;
+                if (high > low) overlap += high - low;
+            }
         } else if (overlap && std::sscanf(line, "AnonHugePages: %llu kB", &kib) == 1) {
             const std::uint64_t held = static_cast<std::uint64_t>(kib) * 1024;
             huge += held < overlap ? held : overlap;
         }
     }
     std::fclose(maps);
-    return huge;
+    return huge < asked ? huge : asked;
 }
 
 HugePageAccess readyHugePages() { return HugePageAccess::Ready; }

@@ -80,8 +80,11 @@ void releasePages(void* block, std::size_t, PageChoice) {
     if (block) VirtualFree(block, 0, MEM_RELEASE);
 }
 
-std::uint64_t hugePageBytes(const void* block, std::size_t bytes, PageChoice pages) {
-    return block && pages == PageChoice::Huge ? bytes : 0;
+std::uint64_t hugePageBytes(const std::vector<PageSpan>& blocks, PageChoice pages) {
+    std::uint64_t huge = 0;
+    if (pages == PageChoice::Huge)
+        for (const PageSpan& span : blocks) huge += span.bytes;
+    return huge;
 }
 
 HugePageAccess readyHugePages() {

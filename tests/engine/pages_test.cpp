@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/platform/pages.h"
 
@@ -43,7 +44,7 @@ std::uint64_t hugeBytesOf(std::size_t bytes, PageChoice pages) {
     if (!block) return 0;
     for (std::size_t at = 0; at < bytes; at += 4096) block[at] = 1;
     auto* held = const_cast<unsigned char*>(block);
-    const std::uint64_t huge = hugePageBytes(held, bytes, pages);
+    const std::uint64_t huge = hugePageBytes({PageSpan{held, bytes}}, pages);
     releasePages(held, bytes, pages);
     return huge;
 }
@@ -65,8 +66,21 @@ TEST(Pages, HugePagesAreHugeWhereTheSystemOffersThem) {
     const std::uint64_t large = hugeBytesOf(8 * MIB, PageChoice::Huge);
     EXPECT_GE(large, 4 * MIB);
     EXPECT_LE(large, 8 * MIB);
-    // Even a block of one base page sits on a huge one.
-    EXPECT_GT(hugeBytesOf(4096, PageChoice::Huge), 0u);
+    // Even a block of one base page sits on a huge one, counted as its own bytes.
+    EXPECT_EQ(hugeBytesOf(4096, PageChoice::Huge), 4096u);
+    // One reading tells a team's blocks together, each only once.
+    std::vector<PageSpan> team;
+    for (int b = 0; b < 3; ++b) {
+        auto* block = static_cast<unsigned char*>(obtainPages(4 * MIB, PageChoice::Huge));
+        ASSERT_NE(block, nullptr);
+        for (std::size_t at = 0; at < 4 * MIB; at += 4096) block[at] = 1;
+        team.push_back({block, 4 * MIB});
+    }
+    const std::uint64_t together = hugePageBytes(team, PageChoice::Huge);
+    EXPECT_GE(together, 6 * MIB);
+    EXPECT_LE(together, 12 * MIB);
+    for (const PageSpan& span : team)
+        releasePages(const_cast<void*>(span.block), span.bytes, PageChoice::Huge);
 #ifndef _WIN32
     // And the system's own choice for a large block stays what it was.
     EXPECT_GT(hugeBytesOf(8 * MIB, PageChoice::System), 0u);
