@@ -27,8 +27,8 @@ public:
     // The same machine with its blocks on the pages chosen; a machine that
     // has no choice of pages is itself.
     virtual TeamMachine& withPages(PageChoice) { return *this; }
-    // What the blocks obtained since the last call lie on; nothing known
-    // where the machine cannot tell.
+    // What the blocks obtained since the last call, and still held, lie on;
+    // nothing known where the machine cannot tell.
     virtual PagesObtained takePagesObtained() { return {}; }
 };
 
