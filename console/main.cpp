@@ -9,6 +9,7 @@
 #include "console/sys/program_arguments.h"
 #include "engine/platform/memory_limit.h"
 #include "engine/team_machine.h"
+#include "engine/platform/pages.h"
 
 #ifndef QUILLORY_PROGRAM
 #define QUILLORY_PROGRAM "quillory"
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
     context.machineLoad = machineLoad;
     context.availableMemory = memoryRoom;
     context.fineClockNs = steadyNs;
+    context.hugePages = readyHugePages;
     return consoleMain(args, context);
 }

@@ -87,6 +87,10 @@ std::vector<std::string> usageLines(const std::string& programName) {
         "                 their -prefetch forms, stream (non-temporal) or auto",
         "                 (the fastest here, by a short trial); --list shows them;",
         "                 one this machine lacks is a bad argument",
+        "  --pages KIND   small (4 KiB) or huge pages for every buffer (default:",
+        "                 what the system gives); on Windows huge needs the \"Lock",
+        "                 pages in memory\" user right, else exit 3. Lines and",
+        "                 records name the pages the system gave",
         "  --cycles N     stop after N cycles, N from 1 to " + std::to_string(MAX_CYCLES),
         "  --all          every test on every size, N cycles each (default " +
             std::to_string(ALL_DEFAULT_CYCLES) + "),",
@@ -147,6 +151,8 @@ std::vector<std::string> sweepUsageLines() {
         "                        their median (default 5; 3 from 256M on); with",
         "                        latency alone: N figures, then their spread",
         "  --plot FILE.svg       with --sweep: write its chart to FILE.svg",
+        "  --pages LIST          with --sweep: small,huge measures every series on",
+        "                        each, named by its pages",
         "  --threads, --pin and --kernel shape the bandwidth tests only; latency is",
         "  one unbound thread's pointer chase.",
     };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "console/cli/console_text.h"
 #include "console/report/json_record.h"
+#include "console/report/pages_text.h"
 #include "engine/catalogue.h"
 #include "engine/result_line.h"
 
@@ -43,6 +45,12 @@ Json wholeRate(double perSecond) {
 
 Json textOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
+std::string fixedThree(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
 void addSelection(Json& record, const Selection& selection) {
     record["test"] = selection.testText();
     record["size"] = Json::parse(selection.sizeField());
@@ -51,6 +59,10 @@ void addSelection(Json& record, const Selection& selection) {
     record["threads"] = selection.threads;
     record["kernel"] = selection.kernel;
     record["instructions"] = selection.instructions;
+    // What the system gave, read once the buffers were touched.
+    record["pages"] = textOrNull(pagesName(selection.pages));
+    const double huge = hugePageFraction(selection.pages);
+    record["huge_page_fraction"] = huge < 0 ? Json(nullptr) : Json::parse(fixedThree(huge));
 }
 
 // The byte figure only where the dialog shows a number for the cycle too, and
@@ -102,6 +114,9 @@ std::string jsonRunRecord(const RunHeader& run, const MachineFacts& facts) {
     for (int count : run.threadCounts) most = count > most ? count : most;
     record["threads"] = most;
     record["thread_counts"] = run.threadCounts;
+    Json pages = Json::array();
+    for (PageChoice choice : run.pages) pages.push_back(pagesAskedName(choice));
+    record["pages_asked"] = pages;
     record["processor"] = textOrNull(facts.processor);
     record["logical_cpus"] = facts.logicalCpus ? Json(facts.logicalCpus) : Json(nullptr);
     record["caches"] = caches;
@@ -174,7 +189,7 @@ std::string jsonSummaryRecord(int testIndex, int sizeIndex, const CycleStats& st
 
 std::string csvHeader() {
     return "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,threads,"
-           "kernel,total_bytes,nanoseconds";
+           "kernel,total_bytes,nanoseconds,pages";
 }
 
 std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally,
@@ -186,7 +201,7 @@ std::string csvRecord(const Selection& selection, int cycle, const CycleTally& t
            std::to_string(selection.bytes) + "," + gigabytes + "," +
            std::to_string(selection.threads) + "," + selection.kernel + "," +
            std::to_string(selection.totalBytes()) + "," +
-           (nanoseconds ? std::to_string(nanoseconds) : "");
+           (nanoseconds ? std::to_string(nanoseconds) : "") + "," + pagesName(selection.pages);
 }
 
 std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {

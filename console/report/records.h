@@ -12,6 +12,7 @@
 #include "console/sys/machine_facts.h"
 #include "console/run/selection.h"
 #include "engine/cycle_tally.h"
+#include "engine/platform/pages.h"
 
 // What a run record says of the run besides the machine.
 struct RunHeader {
@@ -20,6 +21,7 @@ struct RunHeader {
     std::string kernelAsked;   // as --kernel said: "auto" when a trial chose
     std::string instructions;  // what the kernel runs, where one is known
     std::vector<int> threadCounts{1};
+    std::vector<PageChoice> pages{PageChoice::System};  // as --pages asked
 };
 
 std::string jsonRunRecord(const RunHeader& run, const MachineFacts& facts);

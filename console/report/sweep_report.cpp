@@ -7,6 +7,7 @@
 #include <set>
 
 #include "console/report/json_record.h"
+#include "console/report/pages_text.h"
 #include "console/report/records.h"
 #include "console/report/svg_chart.h"
 #include "engine/curve_edges.h"
@@ -37,7 +38,9 @@ std::string padLeft(const std::string& text, std::size_t width) {
 std::string shortLabel(const SweepSeries& series) {
     std::string name = series.test->name;
     name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    return name + " " + std::to_string(series.threads()) + "T";
+    const std::string pages = pagesAskedText(series.pages);
+    return name + " " + std::to_string(series.threads()) + "T" +
+           (pages.empty() ? "" : " " + pages.substr(0, pages.find(' ')));
 }
 
 // The figure as json reads the decimal the lines show; null if it is none.
@@ -54,8 +57,9 @@ std::uint64_t totalBytes(const SweepSeries& series, const SweepPoint& point) {
 }  // namespace
 
 std::string seriesLabel(const SweepSeries& series) {
+    const std::string pages = pagesAskedText(series.pages);
     return std::string(series.test->label) + ", " + std::to_string(series.threads()) +
-           (series.threads() == 1 ? " thread" : " threads");
+           (series.threads() == 1 ? " thread" : " threads") + (pages.empty() ? "" : ", " + pages);
 }
 
 std::string pointLine(const SweepSeries& series, const SweepPoint& point) {
@@ -70,7 +74,8 @@ std::string pointLine(const SweepSeries& series, const SweepPoint& point) {
 
 std::string latencyLine(const SweepPoint& point) {
     return "Latency on " + binarySize(point.bytes) + ": " + fixed(point.value, 1) +
-           " ns a load (a chase through randomly linked 64-byte lines)";
+           " ns a load (a chase through randomly linked 64-byte lines" +
+           (pagesText(point.pages).empty() ? "" : ", on " + pagesText(point.pages)) + ")";
 }
 
 std::string latencySummaryLine(const std::vector<SweepPoint>& figures) {
@@ -103,12 +108,17 @@ std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) 
         latency ? Json(nullptr) : decimalNumber(point.high / SWEEP_GB_BYTES, 2);
     record["min_ns_per_load"] = latency ? decimalNumber(point.low, 3) : Json(nullptr);
     record["max_ns_per_load"] = latency ? decimalNumber(point.high, 3) : Json(nullptr);
+    record["pages_asked"] = pagesAskedName(result.series.pages);
+    record["pages"] = pagesName(point.pages).empty() ? Json(nullptr) : Json(pagesName(point.pages));
+    const double huge = hugePageFraction(point.pages);
+    record["huge_page_fraction"] = huge < 0 ? Json(nullptr) : decimalNumber(huge, 3);
     return jsonLine(record);
 }
 
 std::string csvPointHeader() {
     return "test,threads,kernel,size_bytes,bytes_per_second,gb_per_second,ns_per_load,"
-           "total_bytes,min_gb_per_second,max_gb_per_second,min_ns_per_load,max_ns_per_load";
+           "total_bytes,min_gb_per_second,max_gb_per_second,min_ns_per_load,max_ns_per_load,"
+           "pages_asked,pages";
 }
 
 std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
@@ -120,12 +130,14 @@ std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
                       std::to_string(result.series.threads()) + "," + kernel + "," +
                       std::to_string(point.bytes) + ",";
     const std::string total = "," + std::to_string(totalBytes(result.series, point));
+    const std::string pages =
+        "," + pagesAskedName(result.series.pages) + "," + pagesName(point.pages);
     if (isLatency(result.series))
         return row + ",," + fixed(point.value, 3) + total + ",,," + fixed(point.low, 3) + "," +
-               fixed(point.high, 3);
+               fixed(point.high, 3) + pages;
     return row + fixed(point.value, 0) + "," + fixed(point.value / SWEEP_GB_BYTES, 2) + "," +
            total + "," + fixed(point.low / SWEEP_GB_BYTES, 2) + "," +
-           fixed(point.high / SWEEP_GB_BYTES, 2) + ",,";
+           fixed(point.high / SWEEP_GB_BYTES, 2) + ",," + pages;
 }
 
 std::vector<CurveEdge> resultEdges(const SweepResult& result) {
@@ -270,10 +282,13 @@ std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results
     for (const SweepResult& result : results)
         for (const SweepPoint& point : result.points) sizes.insert(point.bytes);
     if (sizes.empty()) return {};
-    constexpr std::size_t SIZE_COLUMN = 10, FIGURE_COLUMN = 12;
+    constexpr std::size_t SIZE_COLUMN = 10;
+    std::size_t figureColumn = 12;  // wider for labels that name their pages
+    for (const SweepResult& result : results)
+        figureColumn = std::max(figureColumn, shortLabel(result.series).size() + 2);
     std::string header = padLeft("Size", SIZE_COLUMN);
     for (const SweepResult& result : results)
-        header += padLeft(shortLabel(result.series), FIGURE_COLUMN);
+        header += padLeft(shortLabel(result.series), figureColumn);
     std::vector<std::string> lines{
         "GB / sec. (GB = 1,048,576,000 bytes) of all threads together and ns a load, by the",
         "size of each thread's buffers:", header};
@@ -283,7 +298,7 @@ std::vector<std::string> sweepTableLines(const std::vector<SweepResult>& results
             const auto found = std::find_if(result.points.begin(), result.points.end(),
                                             [&](const SweepPoint& p) { return p.bytes == bytes; });
             row += padLeft(found == result.points.end() ? "-" : figure(result.series, found->value),
-                           FIGURE_COLUMN);
+                           figureColumn);
         }
         lines.push_back(row);
     }

@@ -16,6 +16,7 @@ struct SweepPoint {
     double value = 0;         // bytes a second, or nanoseconds a load for latency
     double low = 0;           // the range of the cycles behind the value
     double high = 0;
+    PagesObtained pages{};  // what the buffers lay on; unknown when bytes is 0
 };
 
 struct SweepResult {
@@ -27,7 +28,8 @@ struct SweepResult {
 // The dialog's GB: 1,048,576,000 bytes.
 constexpr double SWEEP_GB_BYTES = RESULT_LINE_GB;
 
-// "Fill Memory, 1 thread", "Copy Memory, 15 threads", "Latency, 1 thread".
+// "Fill Memory, 1 thread", "Copy Memory, 15 threads", "Latency, 1 thread";
+// with pages asked for, "Latency, 1 thread, huge pages".
 std::string seriesLabel(const SweepSeries& series);
 
 // "Fill Memory, 1 thread, 64 KiB: 45.12 GB / sec. (44.80 to 45.30)";
@@ -35,7 +37,8 @@ std::string seriesLabel(const SweepSeries& series);
 // the range of the cycles behind it.
 std::string pointLine(const SweepSeries& series, const SweepPoint& point);
 
-// "Latency on 100 MiB: 95.3 ns a load (...)": the figure of a run without a sweep.
+// "Latency on 100 MiB: 95.3 ns a load (..., on huge pages)": the figure of a
+// run without a sweep, and the pages it was measured on where known.
 std::string latencyLine(const SweepPoint& point);
 // "Summary: Latency on 100 MiB, 3 figures: min 95.1, median 95.3, max 96.0 ns a load".
 std::string latencySummaryLine(const std::vector<SweepPoint>& figures);

@@ -8,6 +8,7 @@
 #include "console/sys/interrupt.h"
 #include "console/sys/noise.h"
 #include "console/sys/machine_facts.h"
+#include "console/report/pages_text.h"
 #include "console/report/records.h"
 #include "console/run/team_lines.h"
 #include "engine/address_fit.h"
@@ -99,7 +100,9 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     }
     const PassKernel* kernel = plan.kernel;
 
-    TeamMachine& base = context.teamMachine ? *context.teamMachine : systemTeamMachine();
+    const PageChoice pages = plan.pages.front();
+    TeamMachine& base =
+        (context.teamMachine ? *context.teamMachine : systemTeamMachine()).withPages(pages);
     std::optional<CheckedTeamMachine> checked;
     TeamMachine& machine = context.checkResults ? checked.emplace(base, stopToken()) : base;
     std::vector<double> samples;
@@ -108,6 +111,7 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     std::vector<double> lags;  // ms from the first thread's end to the last's, a cycle
     {
         Team team(machine, stopToken());
+        machine.takePagesObtained();  // only this team's buffers are told
         const TeamStart start =
             team.start(TeamPlan{static_cast<std::size_t>(selection.bytes), test.buffers, cpus});
         if (start != TeamStart::Ready) {
@@ -116,6 +120,9 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             trouble.noMemory = true;
             return {};
         }
+        selection.pages = machine.takePagesObtained();
+        const std::string pagesNote = pagesShortfallNote(pages, selection.pages);
+        if (!pagesNote.empty()) output.err(pagesNote);
         if (!kernel && !interruptRequested()) {
             kernel = chooseKernel(team, test, static_cast<std::size_t>(selection.bytes),
                                   lastLevelCache(context.facts.caches).bytes, featuresOf(context));

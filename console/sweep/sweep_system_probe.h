@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     PointOutcome measure(std::uint64_t bytes, Spread& figure) override;
     void finish() override;
     std::string kernel() override;
+    PagesObtained pages() override { return held; }
 
 private:
     // Buffers of at least `bytes` for every thread; false when they cannot be had.
@@ -47,13 +49,17 @@ private:
     // Where the team's buffers of `bytes` lie against the last level.
     CachePlace place(std::uint64_t bytes) const;
 
+    TeamMachine& base;
     const std::atomic<bool>& stopToken;
     const PassKernel* asked;
     int pointCycles;
     std::uint64_t cacheBytes;
     std::uint64_t (*availableBytes)();
-    Team team;
-    LatencyProbe latency;
+    // On the machine of the series' pages, made anew when those change.
+    TeamMachine* machine;
+    std::optional<Team> team;
+    std::optional<LatencyProbe> latency;
+    PagesObtained held;  // what the buffers held now lie on
     SweepSeries current;
     std::uint64_t largest = 0;
     std::uint64_t capacity = 0;  // of each buffer the team holds now; 0: none

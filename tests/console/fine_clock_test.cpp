@@ -73,7 +73,7 @@ TEST_F(FineClock, CsvRowsEndWithTheFinerClock) {
     EXPECT_EQ(run({"--size", "1", "--cycles", "1", "--format", "csv"}), 0);
     ASSERT_EQ(output.outLines.size(), 2u);
     EXPECT_EQ(output.outLines[1],
-              "Fill Memory,1,1,105906176,1010,104826152,1048576,0.10,1,words,2097152,1010303000");
+              "Fill Memory,1,1,105906176,1010,104826152,1048576,0.10,1,words,2097152,1010303000,");
 }
 
 TEST_F(FineClock, TheTextLinesAreTheTicksWhateverTheFinerClock) {

@@ -37,8 +37,8 @@ def guest_by_cpuid():
 
 def check_run_record(record):
     expected = {"record", "program", "version", "kernel", "kernel_asked", "instructions",
-                "threads", "thread_counts", "processor", "logical_cpus", "caches", "caches_given",
-                "virtual_machine", "hypervisor", "os", "start_utc"}
+                "threads", "thread_counts", "pages_asked", "processor", "logical_cpus", "caches",
+                "caches_given", "virtual_machine", "hypervisor", "os", "start_utc"}
     check(set(record) == expected, f"run record fields {sorted(record)}")
     check(re.fullmatch(r"quillory(-cli)?", record.get("program", "")), "program")
     check(re.fullmatch(r"[0-9]+(\.[0-9]+)*", record.get("version", "")), "version")
@@ -46,6 +46,9 @@ def check_run_record(record):
     check(re.fullmatch(r"[a-z0-9-]+", record.get("kernel", "")), f"kernel {record.get('kernel')!r}")
     check(re.fullmatch(r"[a-z0-9-]+", record.get("kernel_asked", "")), "kernel_asked")
     check(isinstance(record.get("threads"), int) and record["threads"] >= 1, "threads")
+    asked = record.get("pages_asked")
+    check(isinstance(asked, list) and asked and set(asked) <= {"system", "small", "huge"},
+          f"pages_asked {asked!r}")
     check(record.get("processor") is None or isinstance(record["processor"], str), "processor")
     cpus = record.get("logical_cpus")
     check(cpus is None or (isinstance(cpus, int) and cpus >= 1), "logical_cpus")
@@ -72,10 +75,25 @@ def check_run_record(record):
               f"start_utc {start} is not the run's start")
 
 
+def check_pages(record):
+    """What the buffers lay on: unknown for the dialog's own measurement, else
+    a name that agrees with the share on huge pages."""
+    name, share = record.get("pages"), record.get("huge_page_fraction")
+    if name is None:
+        check(share is None, f"huge_page_fraction {share} without pages")
+        return
+    check(name in {"small", "huge", "mixed"}, f"pages {name!r}")
+    check(isinstance(share, (int, float)) and 0 <= share <= 1, f"huge_page_fraction {share}")
+    check((name == "small") == (share == 0) and (name == "huge") == (share >= 0.99),
+          f"pages {name} with huge_page_fraction {share}")
+
+
 def check_cycle(record, number):
+    check_pages(record)
     expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
-                "instructions", "cycle", "bytes", "milliseconds", "nanoseconds", "bytes_per_second",
-                "gb_per_second", "thread_bytes_per_second", "bytes_read", "bytes_written"}
+                "instructions", "pages", "huge_page_fraction", "cycle", "bytes", "milliseconds",
+                "nanoseconds", "bytes_per_second", "gb_per_second", "thread_bytes_per_second",
+                "bytes_read", "bytes_written"}
     check(set(record) == expected, f"cycle fields {sorted(record)}")
     # What is counted is what is written, or for a test that only reads, what is read.
     check(record["bytes"] in (record["bytes_written"] or record["bytes_read"],),
@@ -113,9 +131,10 @@ def check_cycle(record, number):
 
 
 def check_summary(record, cycles):
+    check_pages(record)
     expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
-                "instructions", "cycles", "min_gb_per_second", "median_gb_per_second",
-                "max_gb_per_second", "stream_mb_per_second"}
+                "instructions", "pages", "huge_page_fraction", "cycles", "min_gb_per_second",
+                "median_gb_per_second", "max_gb_per_second", "stream_mb_per_second"}
     if record.get("threads", 1) > 1 and cycles:
         expected |= {"slowest_thread_gb_per_second", "fastest_thread_gb_per_second"}
         check(0 < record["slowest_thread_gb_per_second"] <= record["fastest_thread_gb_per_second"],
