@@ -260,7 +260,8 @@ std::string refusedCombination(const Tokens& tokens, const RunPlan& plan,
     const std::string table = tableAction(tokens);
     if (!table.empty()) {
         const std::string other = otherRunThan(tokens, table);
-        if (!other.empty()) return table + " and " + other + " are two different runs; give one of them";
+        if (!other.empty())
+            return table + " and " + other + " are two different runs; give one of them";
         if (tokens.has("--test")) return table + " runs its own tests; drop --test";
     }
     const bool latencyOnly =

@@ -70,22 +70,22 @@ std::string instructionsLine(const MixTable& table) {
 }
 
 std::vector<std::string> streamLines(const MixTable& table) {
-    std::vector<std::string> lines{
-        "STREAM's table from Quillory's figures: " + runText(table),
-        padRight("Function", 12) + padLeft("Best Rate MB/s", 14) + padLeft("Avg time", 11) +
-            padLeft("Min time", 13) + padLeft("Max time", 13) +
-            "   Quillory GB / sec. median (min - max)"};
+    std::vector<std::string> lines{"STREAM's table from Quillory's figures: " + runText(table),
+                                   padRight("Function", 12) + padLeft("Best Rate MB/s", 14) +
+                                       padLeft("Avg time", 11) + padLeft("Min time", 13) +
+                                       padLeft("Max time", 13) +
+                                       "   Quillory GB / sec. median (min - max)"};
     for (const MixRow& row : table.rows) {
         const CycleStats stats = statsOf(row.samples);
         std::vector<double> times;
         for (double gb : row.samples) times.push_back(secondsPerPass(row.selection, gb));
         const bool any = stats.cycles > 0;
         const double best = streamMegabytesPerSecond(*row.selection.test, stats.maximum);
-        std::string line = padRight(std::string(row.mix) + ":", 12) +
-                           padLeft(any ? fixed(best, 1) : "-", 14) +
-                           padLeft(any ? fixed(mean(times), 6) : "-", 11) +
-                           padLeft(any ? fixed(secondsPerPass(row.selection, stats.maximum), 6) : "-", 13) +
-                           padLeft(any ? fixed(secondsPerPass(row.selection, stats.minimum), 6) : "-", 13);
+        std::string line =
+            padRight(std::string(row.mix) + ":", 12) + padLeft(any ? fixed(best, 1) : "-", 14) +
+            padLeft(any ? fixed(mean(times), 6) : "-", 11) +
+            padLeft(any ? fixed(secondsPerPass(row.selection, stats.maximum), 6) : "-", 13) +
+            padLeft(any ? fixed(secondsPerPass(row.selection, stats.minimum), 6) : "-", 13);
         line += any ? padLeft(twoDecimals(stats.median), 12) + " (" + twoDecimals(stats.minimum) +
                           " - " + twoDecimals(stats.maximum) + ")"
                     : padLeft("-", 12);
@@ -94,17 +94,18 @@ std::vector<std::string> streamLines(const MixTable& table) {
     lines.push_back("Best of " + cyclesText(table.cycles) +
                     " of about a second; a time is one pass over every thread's arrays, from "
                     "its cycle's rate.");
-    lines.push_back("STREAM's counting: bytes read and written, MB = 10^6 bytes. Quillory's: "
-                    "bytes written, GB = 1,048,576,000 bytes.");
+    lines.push_back(
+        "STREAM's counting: bytes read and written, MB = 10^6 bytes. Quillory's: "
+        "bytes written, GB = 1,048,576,000 bytes.");
     lines.push_back(instructionsLine(table));
     return lines;
 }
 
 std::vector<std::string> mixLines(const MixTable& table) {
-    std::vector<std::string> lines{
-        "Peak bandwidth by mix: " + runText(table),
-        padRight("Mix", 19) + padRight("Test", 10) + padLeft("GB / sec. median", 16) +
-            padLeft("min", 11) + "   " + padRight("max", 8) + padLeft("spread", 8)};
+    std::vector<std::string> lines{"Peak bandwidth by mix: " + runText(table),
+                                   padRight("Mix", 19) + padRight("Test", 10) +
+                                       padLeft("GB / sec. median", 16) + padLeft("min", 11) +
+                                       "   " + padRight("max", 8) + padLeft("spread", 8)};
     for (const MixRow& row : table.rows) {
         const TestRow& test = *row.selection.test;
         const CycleStats stats = statsOf(row.samples);
@@ -120,8 +121,9 @@ std::vector<std::string> mixLines(const MixTable& table) {
                 padLeft(range < 0 ? "-" : fixed(range * 100, 1) + " %", 8);
         lines.push_back(line);
     }
-    lines.push_back("GB / sec.: bytes read and written together, as the tests ask for them (a "
-                    "plain store's read of its line is not counted), GB = 1,048,576,000 bytes;");
+    lines.push_back(
+        "GB / sec.: bytes read and written together, as the tests ask for them (a "
+        "plain store's read of its line is not counted), GB = 1,048,576,000 bytes;");
     lines.push_back("median, lowest and highest of " + cyclesText(table.cycles) +
                     "; spread: (highest - lowest) / median.");
     lines.push_back(instructionsLine(table));

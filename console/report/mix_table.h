@@ -12,8 +12,8 @@
 enum class TableKind { Stream, Mixes };
 
 struct MixRow {
-    const char* mix;      // what the row stands for: "3:1", "all reads"; STREAM's name
-    Selection selection;  // the test, each thread's buffers, the team and kernel that ran
+    const char* mix;              // what the row stands for: "3:1", "all reads"; STREAM's name
+    Selection selection;          // the test, each thread's buffers, the team and kernel that ran
     std::vector<double> samples;  // each cycle's GB / sec. as the tool counts it
 };
 

@@ -23,8 +23,8 @@ const TableTest STREAM_TESTS[] = {
 
 // From all reads to all writes; triad last, as the figure people quote.
 const TableTest MIX_TESTS[] = {
-    {"all reads (1:0)", "read"}, {"3:1", "3:1"},  {"2:1", "add"},
-    {"1:1", "copy"},             {"all writes (0:1)", "fill"}, {"triad (2:1)", "triad"}};
+    {"all reads (1:0)", "read"},  {"3:1", "3:1"},          {"2:1", "add"}, {"1:1", "copy"},
+    {"all writes (0:1)", "fill"}, {"triad (2:1)", "triad"}};
 
 // In csv the table's rows are the records: a run's header and cycle rows
 // beside them would be a second table in the same stream.
@@ -87,9 +87,8 @@ int runTable(const RunPlan& plan, ToolContext& context) {
     for (const TestRow* test : tests) buffers = std::max(buffers, test->buffers);
     const AddressFit fit = context.addressFit ? context.addressFit(threads, buffers, bytes)
                                               : fitInThisProcess(threads, buffers, bytes);
-    std::string refusal =
-        fit.fits ? memoryRefusal(context, threads, buffers, bytes)
-                 : addressSpaceLine(threads, buffers, bytes, fit);
+    std::string refusal = fit.fits ? memoryRefusal(context, threads, buffers, bytes)
+                                   : addressSpaceLine(threads, buffers, bytes, fit);
     if (!refusal.empty()) {
         output.err(prefix + (stream ? "--stream: " : "--mixes: ") + refusal);
         RunTrouble trouble;
@@ -106,9 +105,9 @@ int runTable(const RunPlan& plan, ToolContext& context) {
     auto runRecord = [&](const Selection& selection) {
         if (recorded) return;
         recorded = true;
-        reporter.runStarts(RunHeader{context.programName, selection.kernel, plan.kernelName, "",
-                                     {threads}},
-                           context.facts);
+        reporter.runStarts(
+            RunHeader{context.programName, selection.kernel, plan.kernelName, "", {threads}},
+            context.facts);
     };
     RunTrouble trouble;
     for (MixRow& row : table.rows) {

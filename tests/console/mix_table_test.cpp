@@ -34,13 +34,15 @@ MixRow row(const char* mix, const char* test, std::vector<double> samples) {
 // over both threads' 2 x 50 MiB takes 0.01 s to 0.0025 s. Triad at 10:
 // 30 of traffic, 0.01 s for 3 x 50 MiB twice. Add measured nothing.
 MixTable streamTable() {
-    return {TableKind::Stream, 3,
-            {row("Copy", "copy", {20, 10, 40}), row("Add", "add", {}),
-             row("Triad", "triad", {10})}};
+    return {
+        TableKind::Stream,
+        3,
+        {row("Copy", "copy", {20, 10, 40}), row("Add", "add", {}), row("Triad", "triad", {10})}};
 }
 
 MixTable mixTable() {
-    return {TableKind::Mixes, 3,
+    return {TableKind::Mixes,
+            3,
             {row("all reads (1:0)", "read", {30}), row("3:1", "3:1", {9}),
              row("1:1", "copy", {10, 14, 12}), row("all writes (0:1)", "fill", {50})}};
 }
@@ -54,8 +56,9 @@ const std::string* lineStarting(const std::vector<std::string>& lines, const std
 TEST(StreamTable, GivesTheBestRateInStreamsCountingTheTimesOfAPassAndOurSpread) {
     const std::vector<std::string> lines = mixTableLines(streamTable());
     ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "STREAM's table from Quillory's figures: 2 threads, 50 MiB buffers "
-                        "each (100M a buffer in all), kernel stream (non-temporal stores)");
+    EXPECT_EQ(lines[0],
+              "STREAM's table from Quillory's figures: 2 threads, 50 MiB buffers "
+              "each (100M a buffer in all), kernel stream (non-temporal stores)");
     EXPECT_EQ(lines[1].rfind("Function    Best Rate MB/s   Avg time", 0), 0u) << lines[1];
     const struct {
         const char* head;

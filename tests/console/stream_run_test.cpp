@@ -32,11 +32,11 @@ TEST(TableSize, TheThreadsArraysTogetherReachFourLastLevelCachesAndAtLeastTheFlo
         int threads;
         std::uint64_t each;
     } cases[] = {
-        {32ull << 20, 4, 256ull << 20},          // the floor: 1 GiB over four
-        {512ull << 20, 4, 512ull << 20},         // four caches of 512 MiB over four
-        {0, 1, 1ull << 30},                      // no cache known: the floor
-        {32ull << 20, 15, 71585792},             // 1 GiB / 15, up to whole pages
-        {300ull << 20, 7, 43886 * 4096ull},     // 1200 MiB / 7, up to whole pages
+        {32ull << 20, 4, 256ull << 20},      // the floor: 1 GiB over four
+        {512ull << 20, 4, 512ull << 20},     // four caches of 512 MiB over four
+        {0, 1, 1ull << 30},                  // no cache known: the floor
+        {32ull << 20, 15, 71585792},         // 1 GiB / 15, up to whole pages
+        {300ull << 20, 7, 43886 * 4096ull},  // 1200 MiB / 7, up to whole pages
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tableBufferBytes(c.lastLevel, c.threads), c.each) << c.threads;
@@ -47,8 +47,8 @@ TEST_F(TableRun, StreamRunsItsFourTestsOnAllThreadsThenItsTable) {
     withinSeconds(60, [&] { EXPECT_EQ(run({"--stream", "--cycles", "2"}), 0); });
     // Each thread's share of 1 GiB, as four 32 MiB caches are less.
     for (const char* test : {"Copy", "Scale", "Add", "Triad"}) {
-        const auto summaries =
-            startingWith(output.outLines, std::string("Summary: ") + test + " Memory on 256 MiB, 2 cycles");
+        const auto summaries = startingWith(
+            output.outLines, std::string("Summary: ") + test + " Memory on 256 MiB, 2 cycles");
         EXPECT_EQ(summaries.size(), 1u) << test;
         EXPECT_EQ(startingWith(output.outLines, std::string(test) + ":").size(), 2u)
             << test << ": STREAM's counting line and the table's row";
@@ -60,15 +60,14 @@ TEST_F(TableRun, StreamRunsItsFourTestsOnAllThreadsThenItsTable) {
               std::string::npos)
         << head[0];
     EXPECT_EQ(output.outLines.back().rfind("Instructions: ", 0), 0u);
-    for (const FakeTeamMachine::Pass& pass : team.takePasses())
-        EXPECT_EQ(pass.bytes, 256u << 20);
+    for (const FakeTeamMachine::Pass& pass : team.takePasses()) EXPECT_EQ(pass.bytes, 256u << 20);
     expectEveryBlockBack(team);
 }
 
 TEST_F(TableRun, MixesRecordsFollowEachTestsCyclesAndAgreeWithTheirSummaries) {
     withinSeconds(60, [&] {
-        EXPECT_EQ(run({"--mixes", "--format", "json", "--size", "64K", "--cycles", "1",
-                       "--kernel", "sse2"}),
+        EXPECT_EQ(run({"--mixes", "--format", "json", "--size", "64K", "--cycles", "1", "--kernel",
+                       "sse2"}),
                   0);
     });
     std::vector<json> summaries, mixes;
@@ -81,8 +80,9 @@ TEST_F(TableRun, MixesRecordsFollowEachTestsCyclesAndAgreeWithTheirSummaries) {
     }
     ASSERT_EQ(summaries.size(), 6u);
     ASSERT_EQ(mixes.size(), 6u);
-    const char* expected[][2] = {{"all reads (1:0)", "read"}, {"3:1", "3:1"},  {"2:1", "add"},
-                                 {"1:1", "copy"}, {"all writes (0:1)", "fill"}, {"triad (2:1)", "triad"}};
+    const char* expected[][2] = {
+        {"all reads (1:0)", "read"},  {"3:1", "3:1"},          {"2:1", "add"}, {"1:1", "copy"},
+        {"all writes (0:1)", "fill"}, {"triad (2:1)", "triad"}};
     for (std::size_t i = 0; i < mixes.size(); ++i) {
         EXPECT_EQ(mixes[i]["mix"], expected[i][0]);
         EXPECT_EQ(mixes[i]["test"], expected[i][1]);
@@ -126,7 +126,8 @@ TEST_F(TableRun, AStopEndsTheTestThatRunsAndTheTableShowsWhatWasMeasured) {
         return line.rfind("Scale Memory : ", 0) == 0;
     };
     withinSeconds(60, [&] {
-        EXPECT_EQ(run({"--stream", "--size", "64K", "--cycles", "2"}), EXIT_SIGNAL_BASE + SIGNAL_TERM);
+        EXPECT_EQ(run({"--stream", "--size", "64K", "--cycles", "2"}),
+                  EXIT_SIGNAL_BASE + SIGNAL_TERM);
     });
     // Once standard output was stopped, the table goes to standard error.
     std::vector<std::string> lines = output.outLines;
