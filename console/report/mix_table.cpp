@@ -92,8 +92,8 @@ std::vector<std::string> streamLines(const MixTable& table) {
         lines.push_back(line);
     }
     lines.push_back("Best of " + cyclesText(table.cycles) +
-                    " of about a second; a time is one pass over every thread's arrays, from "
-                    "its cycle's rate.");
+                    " (each at most about a second of passes); a time is one pass over every "
+                    "thread's arrays, from its cycle's rate.");
     lines.push_back(
         "STREAM's counting: bytes read and written, MB = 10^6 bytes. Quillory's: "
         "bytes written, GB = 1,048,576,000 bytes.");
