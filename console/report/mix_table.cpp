@@ -6,6 +6,7 @@
 
 #include "console/report/cycle_report.h"
 #include "console/report/json_record.h"
+#include "console/report/svg_chart.h"
 #include "engine/buffer_size.h"
 #include "engine/result_line.h"
 
@@ -42,7 +43,7 @@ std::string runText(const MixTable& table) {
     if (table.rows.empty()) return "nothing measured";
     const Selection& s = table.rows.front().selection;
     return std::to_string(s.threads) + (s.threads == 1 ? " thread" : " threads") + ", " +
-           s.sizeLabel() + " buffers each (" + sizeText(s.bytes * std::uint64_t(s.threads)) +
+           s.sizeLabel() + " buffers each (" + binarySize(s.bytes * std::uint64_t(s.threads)) +
            " a buffer in all), kernel " + s.kernel + " (" + storesOf(s.kernel) + ")";
 }
 
@@ -51,7 +52,7 @@ std::string cyclesText(int cycles) {
 }
 
 // What ran, the rows of the same instructions together: "Instructions:
-// rep movsl for Copy; the compiler's loop on doubles for Scale, Add, Triad".
+// Copy: rep movsl; Scale, Add, Triad: doubles, the compiler's loop".
 std::string instructionsLine(const MixTable& table) {
     std::vector<std::pair<std::string, std::string>> groups;
     for (const MixRow& row : table.rows) {
@@ -65,7 +66,7 @@ std::string instructionsLine(const MixTable& table) {
     }
     std::string line = "Instructions:";
     for (std::size_t i = 0; i < groups.size(); ++i)
-        line += std::string(i ? "; " : " ") + groups[i].first + " for " + groups[i].second;
+        line += std::string(i ? "; " : " ") + groups[i].second + ": " + groups[i].first;
     return line;
 }
 

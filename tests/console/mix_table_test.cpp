@@ -58,7 +58,7 @@ TEST(StreamTable, GivesTheBestRateInStreamsCountingTheTimesOfAPassAndOurSpread) 
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0],
               "STREAM's table from Quillory's figures: 2 threads, 50 MiB buffers "
-              "each (100M a buffer in all), kernel stream (non-temporal stores)");
+              "each (100 MiB a buffer in all), kernel stream (non-temporal stores)");
     EXPECT_EQ(lines[1].rfind("Function    Best Rate MB/s   Avg time", 0), 0u) << lines[1];
     const struct {
         const char* head;
@@ -81,7 +81,7 @@ TEST(StreamTable, GivesTheBestRateInStreamsCountingTheTimesOfAPassAndOurSpread) 
     }
     EXPECT_NE(lineStarting(lines, "STREAM's counting: bytes read and written, MB = 10^6 bytes."),
               nullptr);
-    EXPECT_NE(lineStarting(lines, "Instructions: 64-byte non-temporal stores for Copy, Add, Triad"),
+    EXPECT_NE(lineStarting(lines, "Instructions: Copy, Add, Triad: 64-byte non-temporal stores"),
               nullptr);
 }
 

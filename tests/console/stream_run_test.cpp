@@ -55,7 +55,7 @@ TEST_F(TableRun, StreamRunsItsFourTestsOnAllThreadsThenItsTable) {
     }
     const auto head = startingWith(output.outLines, "STREAM's table from Quillory's figures: ");
     ASSERT_EQ(head.size(), 1u);
-    EXPECT_NE(head[0].find("4 threads, 256 MiB buffers each (1G a buffer in all), kernel words "
+    EXPECT_NE(head[0].find("4 threads, 256 MiB buffers each (1 GiB a buffer in all), kernel words "
                            "(plain stores)"),
               std::string::npos)
         << head[0];
