@@ -166,9 +166,11 @@ std::vector<std::string> tableUsageLines() {
         "              4 x the last-level cache and 1G (or --size each thread's)",
         "  --mixes     peak bandwidth of each mix: all reads (read), 3:1, 2:1 (add),",
         "              1:1 (copy), all writes (fill) and triad, as GB / sec. of the",
-        "              bytes read and written together, with their spread",
-        "  Both take --kernel (the table says whether its stores are plain or",
-        "  non-temporal: --kernel stream), --size, --threads, --pin and --format.",
+        "              bytes read and written together, with their spread; each",
+        "              mix on its fastest kernel (auto) unless --kernel names one",
+        "  Both take --kernel (--stream's default: words; the table says whether the",
+        "  stores are plain or non-temporal: --kernel stream), --size, --threads,",
+        "  --pin and --format.",
     };
 }
 

@@ -359,6 +359,11 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     const bool table = plan.action == PlanAction::Stream || plan.action == PlanAction::Mixes;
     if (table && plan.cycles == 0) plan.cycles = TABLE_DEFAULT_CYCLES;
     if (table && !tokens.has("--threads")) counts = {-1};
+    // The peak of each mix is its fastest kernel's, unless --kernel names one.
+    if (plan.action == PlanAction::Mixes && !tokens.has("--kernel")) {
+        plan.kernelName = "auto";
+        plan.kernel = nullptr;
+    }
     // Their own size is the machine's, known when they run.
     if (table) plan.sizeIndex = -1;
     if (table && !tokens.has("--size")) plan.bytes = 0;

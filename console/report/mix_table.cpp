@@ -37,14 +37,31 @@ double mean(const std::vector<double>& values) {
     return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
-// What the rows were measured with, from the first: "15 threads, 68 MiB
-// buffers each, kernel words (plain stores)".
+// The kernel of every row, "kernel words (plain stores)", or where a trial
+// chose each row's: "kernels by a trial: Copy stream (non-temporal
+// stores), Scale avx2 (plain stores)...".
+std::string kernelText(const MixTable& table) {
+    const std::string& first = table.rows.front().selection.kernel;
+    const bool one = std::all_of(table.rows.begin(), table.rows.end(),
+                                 [&](const MixRow& row) { return row.selection.kernel == first; });
+    if (one) return "kernel " + first + " (" + storesOf(first) + ")";
+    std::string text = "kernels by a trial:";
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const Selection& s = table.rows[i].selection;
+        text += std::string(i ? ", " : " ") + table.rows[i].mix + " " + s.kernel + " (" +
+                storesOf(s.kernel) + ")";
+    }
+    return text;
+}
+
+// What the rows were measured with: "15 threads, 68 MiB buffers each (1 GiB
+// a buffer in all), kernel words (plain stores)".
 std::string runText(const MixTable& table) {
     if (table.rows.empty()) return "nothing measured";
     const Selection& s = table.rows.front().selection;
     return std::to_string(s.threads) + (s.threads == 1 ? " thread" : " threads") + ", " +
            s.sizeLabel() + " buffers each (" + binarySize(s.bytes * std::uint64_t(s.threads)) +
-           " a buffer in all), kernel " + s.kernel + " (" + storesOf(s.kernel) + ")";
+           " a buffer in all), " + kernelText(table);
 }
 
 std::string cyclesText(int cycles) {

@@ -109,6 +109,18 @@ TEST(MixTable, GivesEachMixsTrafficReadAndWrittenWithItsSpread) {
     EXPECT_NE(lineStarting(lines, "GB / sec.: bytes read and written together"), nullptr);
 }
 
+// Where a trial chose each row's kernel, the head names each.
+TEST(MixTable, KernelsChosenRowByRowAreNamedRowByRow) {
+    MixTable table = mixTable();
+    table.rows[1].selection.kernel = "avx2";
+    const std::string head = mixTableLines(table)[0];
+    EXPECT_NE(head.find("kernels by a trial: all reads (1:0) stream (non-temporal stores), 3:1 "
+                        "avx2 (plain stores), 1:1 stream"),
+              std::string::npos)
+        << head;
+    EXPECT_EQ(mixTableLines(mixTable())[0].find("kernels by a trial"), std::string::npos);
+}
+
 TEST(MixTable, RecordsCarryTheTablesFiguresAndNullWhereNothingWasMeasured) {
     const std::vector<std::string> stream = jsonMixRecords(streamTable());
     ASSERT_EQ(stream.size(), 3u);

@@ -141,6 +141,7 @@ const TeamCase TEAMS[] = {
     {{"--stream"}, {{0, 1, 2, 3}}, "words", false},
     {{"--mixes", "--kernel", "stream", "--threads", "2"}, {{0, 1}}, "stream", false},
     {{"--stream", "--threads", "1"}, {{-1}}, "words", false},
+    {{"--mixes"}, {{0, 1, 2, 3}}, "auto", false},  // the peak: each mix's fastest kernel
 };
 
 TEST(ParsePlan, ThreadCountsBecomeTheirCpusAndTheKernelIsResolvedOnce) {
