@@ -37,6 +37,11 @@ double mean(const std::vector<double>& values) {
     return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
+// What the row's passes store with; a test that only reads stores nothing.
+std::string rowStores(const Selection& selection) {
+    return selection.test->writes ? storesOf(selection.kernel) : "no stores";
+}
+
 // The kernel of every row, "kernel words (plain stores)", or where a trial
 // chose each row's: "kernels by a trial: Copy stream (non-temporal
 // stores), Scale avx2 (plain stores)...".
@@ -49,7 +54,7 @@ std::string kernelText(const MixTable& table) {
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const Selection& s = table.rows[i].selection;
         text += std::string(i ? ", " : " ") + table.rows[i].mix + " " + s.kernel + " (" +
-                storesOf(s.kernel) + ")";
+                rowStores(s) + ")";
     }
     return text;
 }
@@ -164,7 +169,7 @@ Json rowRecord(const MixTable& table, const MixRow& row, const CycleStats& stats
     record["writes"] = s.test->writes;
     record["threads"] = s.threads;
     record["kernel"] = s.kernel;
-    record["stores"] = storesOf(s.kernel);
+    record["stores"] = rowStores(s);
     record["instructions"] = s.instructions;
     record["size_bytes"] = s.bytes;
     record["cycles"] = stats.cycles;

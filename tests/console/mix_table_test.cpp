@@ -114,7 +114,7 @@ TEST(MixTable, KernelsChosenRowByRowAreNamedRowByRow) {
     MixTable table = mixTable();
     table.rows[1].selection.kernel = "avx2";
     const std::string head = mixTableLines(table)[0];
-    EXPECT_NE(head.find("kernels by a trial: all reads (1:0) stream (non-temporal stores), 3:1 "
+    EXPECT_NE(head.find("kernels by a trial: all reads (1:0) stream (no stores), 3:1 "
                         "avx2 (plain stores), 1:1 stream"),
               std::string::npos)
         << head;
