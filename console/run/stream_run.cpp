@@ -67,28 +67,33 @@ int runTable(const RunPlan& plan, ToolContext& context) {
     ConsoleOutput& output = context.output;
     const std::string prefix = context.programName + ": ";
     const bool stream = plan.action == PlanAction::Stream;
-    std::vector<const TestRow*> tests;
-    MixTable table{stream ? TableKind::Stream : TableKind::Mixes, plan.cycles, {}};
-    const TableTest* first = stream ? std::begin(STREAM_TESTS) : std::begin(MIX_TESTS);
-    const TableTest* last = stream ? std::end(STREAM_TESTS) : std::end(MIX_TESTS);
-    for (const TableTest* t = first; t != last; ++t) {
-        MixRow row{t->mix, Selection{}, {}};
-        row.selection.test = findTest(t->test);
-        tests.push_back(row.selection.test);
-        table.rows.push_back(row);
-    }
     const int threads = plan.team().size();
     const std::uint64_t lastLevel = lastLevelCache(context.facts.caches).bytes;
     const std::uint64_t bytes = plan.bytes ? plan.bytes : tableBufferBytes(lastLevel, threads);
 
+    // Each row as the table names it, kept as it is for a test a stop left out.
+    MixTable table{stream ? TableKind::Stream : TableKind::Mixes, plan.cycles, {}};
+    const TableTest* first = stream ? std::begin(STREAM_TESTS) : std::begin(MIX_TESTS);
+    const TableTest* last = stream ? std::end(STREAM_TESTS) : std::end(MIX_TESTS);
+    int buffers = 0;
+    for (const TableTest* t = first; t != last; ++t) {
+        MixRow row{t->mix, Selection{}, {}};
+        row.selection.test = findTest(t->test);
+        row.selection.sizeIndex = -1;
+        row.selection.bytes = bytes;
+        row.selection.threads = threads;
+        row.selection.kernel = plan.kernelName;
+        row.selection.buffers = row.selection.test->buffers;
+        buffers = std::max(buffers, row.selection.buffers);
+        table.rows.push_back(row);
+    }
+
     // Refused before anything runs when the test with the most buffers
     // would be, rather than after the tests before it.
-    int buffers = 0;
-    for (const TestRow* test : tests) buffers = std::max(buffers, test->buffers);
     const AddressFit fit = context.addressFit ? context.addressFit(threads, buffers, bytes)
                                               : fitInThisProcess(threads, buffers, bytes);
-    std::string refusal = fit.fits ? memoryRefusal(context, threads, buffers, bytes)
-                                   : addressSpaceLine(threads, buffers, bytes, fit);
+    const std::string refusal = fit.fits ? memoryRefusal(context, threads, buffers, bytes)
+                                         : addressSpaceLine(threads, buffers, bytes, fit);
     if (!refusal.empty()) {
         output.err(prefix + (stream ? "--stream: " : "--mixes: ") + refusal);
         RunTrouble trouble;
@@ -112,12 +117,7 @@ int runTable(const RunPlan& plan, ToolContext& context) {
     RunTrouble trouble;
     for (MixRow& row : table.rows) {
         if (interruptRequested() || output.failed(Stream::Out)) break;
-        row.selection.sizeIndex = -1;
-        row.selection.bytes = bytes;
-        // What the row names: filled in by the run, kept when it measured nothing.
-        row.selection.threads = threads;
-        row.selection.kernel = plan.kernelName;
-        row.selection.buffers = row.selection.test->buffers;
+        // The run fills in the kernel that ran and its instructions.
         Selection ran = row.selection;
         row.samples = measureTeamSelection(plan, row.selection, reporter, context, trouble,
                                            [&](const Selection& s) {

@@ -141,6 +141,9 @@ TEST_F(TableRun, AStopEndsTheTestThatRunsAndTheTableShowsWhatWasMeasured) {
         EXPECT_EQ(rows[0].find_first_of("0123456789"), std::string::npos) << rows[0];
     }
     EXPECT_TRUE(startingWith(lines, "Summary: Add Memory").empty());
+    const auto head = startingWith(lines, "STREAM's table from Quillory's figures: ");
+    ASSERT_EQ(head.size(), 1u);
+    EXPECT_NE(head[0].find(", kernel words (plain stores)"), std::string::npos) << head[0];
     expectEveryBlockBack(team);
 }
 
