@@ -160,6 +160,26 @@ std::vector<std::string> sweepUsageLines() {
     return lines;
 }
 
+std::vector<std::string> tableUsageLines() {
+    const std::string cycles = std::to_string(TABLE_DEFAULT_CYCLES);
+    return {
+        "",
+        "Tables (all threads unless --threads says, " + cycles + " cycles each unless --cycles):",
+        "  --stream    STREAM's Copy, Scale, Add and Triad, then STREAM's table (best",
+        "              MB/s in its counting, bytes read and written, MB = 10^6; its",
+        "              average, least and most time of a pass) with our GB / sec.",
+        "              median and spread beside it; the arrays together are at least",
+        "              4 x the last-level cache and 1G (or --size each thread's)",
+        "  --mixes     peak bandwidth of each mix: all reads (read), 3:1, 2:1 (add),",
+        "              1:1 (copy), all writes (fill) and triad, as GB / sec. of the",
+        "              bytes read and written together, with their spread; each",
+        "              mix on its fastest kernel (auto) unless --kernel names one",
+        "  Both take --kernel (--stream's default: words; the table says whether the",
+        "  stores are plain or non-temporal: --kernel stream), --size, --threads,",
+        "  --pin and --format.",
+    };
+}
+
 std::string tryHelpLine(const std::string& programName) {
     return "Try '" + programName + " --help'.";
 }

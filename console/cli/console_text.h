@@ -11,6 +11,8 @@
 std::vector<std::string> usageLines(const std::string& programName);
 // The lines of --help about sweeps and latency.
 std::vector<std::string> sweepUsageLines();
+// The help lines of --stream and --mixes.
+std::vector<std::string> tableUsageLines();
 // What follows the line naming a bad argument.
 std::string tryHelpLine(const std::string& programName);
 

@@ -22,6 +22,7 @@ const OptionSpec OPTIONS[] = {
     {"--format", Arity::One},   {"--plot", Arity::One},  {"--sweep", Arity::Optional},
     {"--pages", Arity::One},    {"--all", Arity::None},  {"--list", Arity::None},
     {"--version", Arity::None}, {"--help", Arity::None}, {"--caches", Arity::One},
+    {"--stream", Arity::None},  {"--mixes", Arity::None},
 };
 
 const OptionSpec* optionNamed(const std::string& name) {
@@ -258,10 +259,29 @@ std::string readValues(const Tokens& tokens, const MachineView& machine, RunPlan
     return error;
 }
 
+// "--stream" or "--mixes" when the line asks for one of them.
+std::string tableAction(const Tokens& tokens) {
+    return tokens.has("--stream") ? "--stream" : tokens.has("--mixes") ? "--mixes" : "";
+}
+
+// Another run the line asks for beside the table's.
+std::string otherRunThan(const Tokens& tokens, const std::string& table) {
+    for (const char* run : {"--stream", "--mixes", "--sweep", "--all"})
+        if (table != run && tokens.has(run)) return run;
+    return "";
+}
+
 // The options a mode has no use for, each refused with why.
 std::string refusedCombination(const Tokens& tokens, const RunPlan& plan,
                                const std::vector<int>& counts) {
     const bool sweep = tokens.has("--sweep");
+    const std::string table = tableAction(tokens);
+    if (!table.empty()) {
+        const std::string other = otherRunThan(tokens, table);
+        if (!other.empty())
+            return table + " and " + other + " are two different runs; give one of them";
+        if (tokens.has("--test")) return table + " runs its own tests; drop --test";
+    }
     const bool latencyOnly =
         std::all_of(plan.tests.begin(), plan.tests.end(),
                     [](const TestRow* t) { return t->measure == Measure::Latency; });
@@ -344,6 +364,10 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
         plan.action = PlanAction::List;
     else if (tokens.firstAction == "--version")
         plan.action = PlanAction::Version;
+    else if (tokens.has("--stream"))
+        plan.action = PlanAction::Stream;
+    else if (tokens.has("--mixes"))
+        plan.action = PlanAction::Mixes;
     else if (tokens.has("--sweep"))
         plan.action = PlanAction::Sweep;
     else if (tokens.has("--all"))
@@ -351,6 +375,17 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     else if (plan.test().measure == Measure::Latency)
         plan.action = PlanAction::Latency;
     if (plan.action == PlanAction::MeasureAll && plan.cycles == 0) plan.cycles = ALL_DEFAULT_CYCLES;
+    const bool table = plan.action == PlanAction::Stream || plan.action == PlanAction::Mixes;
+    if (table && plan.cycles == 0) plan.cycles = TABLE_DEFAULT_CYCLES;
+    if (table && !tokens.has("--threads")) counts = {-1};
+    // The peak of each mix is its fastest kernel's, unless --kernel names one.
+    if (plan.action == PlanAction::Mixes && !tokens.has("--kernel")) {
+        plan.kernelName = "auto";
+        plan.kernel = nullptr;
+    }
+    // Their own size is the machine's, known when they run.
+    if (table) plan.sizeIndex = -1;
+    if (table && !tokens.has("--size")) plan.bytes = 0;
     if (plan.action == PlanAction::Latency && !tokens.has("--size"))
         plan.bytes = LATENCY_DEFAULT_BYTES;
 

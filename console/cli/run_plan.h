@@ -19,12 +19,15 @@
 
 enum class OutputFormat { Text, Json, Csv };
 
-enum class PlanAction { Measure, MeasureAll, Sweep, Latency, List, Help, Version };
+// Stream: STREAM's four functions and its table; Mixes: one table of the
+// traffic mixes. Both on all threads, beyond the caches.
+enum class PlanAction { Measure, MeasureAll, Sweep, Latency, Stream, Mixes, List, Help, Version };
 
 enum class PinChoice { Default, Cores, None };
 
 constexpr int ALL_DEFAULT_CYCLES = 3;
 constexpr int MAX_CYCLES = INT_MAX;
+constexpr int TABLE_DEFAULT_CYCLES = 5;  // --stream and --mixes: the best and the spread of five
 constexpr int MAX_THREADS = 4096;
 constexpr std::uint64_t SWEEP_DEFAULT_FROM = std::uint64_t{4} << 10;
 constexpr std::uint64_t SWEEP_DEFAULT_TO = std::uint64_t{1} << 30;

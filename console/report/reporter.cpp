@@ -30,6 +30,7 @@ public:
     void lines(const std::vector<std::string>& text) override {
         for (const std::string& line : text) output.out(line);
     }
+    void table(const MixTable& table) override { lines(mixTableLines(table)); }
 };
 
 // Records on standard output; what people read beside them on standard error.
@@ -61,6 +62,10 @@ public:
     void point(const SweepResult& result, const SweepPoint& at, bool) override {
         output.out(jsonPointRecord(result, at));
     }
+    void table(const MixTable& table) override {
+        lines(mixTableLines(table));
+        for (const std::string& record : jsonMixRecords(table)) output.out(record);
+    }
 };
 
 class CsvReporter : public RecordReporter {
@@ -79,6 +84,10 @@ public:
     }
     void point(const SweepResult& result, const SweepPoint& at, bool) override {
         output.out(csvPointRecord(result, at));
+    }
+    void table(const MixTable& table) override {
+        lines(mixTableLines(table));
+        for (const std::string& row : csvMixRows(table)) output.out(row);
     }
 };
 

@@ -12,6 +12,7 @@
 
 #include "console/cli/run_plan.h"
 #include "console/report/cycle_report.h"
+#include "console/report/mix_table.h"
 #include "console/report/records.h"
 #include "console/report/sweep_report.h"
 #include "console/run/selection.h"
@@ -48,6 +49,8 @@ public:
     virtual void point(const SweepResult& result, const SweepPoint& point, bool alone) = 0;
     // Lines for people: the tables at the end.
     virtual void lines(const std::vector<std::string>& text) = 0;
+    // The table of --stream or --mixes, with its records in json and csv.
+    virtual void table(const MixTable& table) = 0;
 
 protected:
     ConsoleOutput& output;

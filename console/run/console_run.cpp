@@ -13,6 +13,7 @@
 #include "console/report/records.h"
 #include "console/report/reporter.h"
 #include "console/sweep/sweep_run.h"
+#include "console/run/stream_run.h"
 #include "console/run/team_lines.h"
 #include "console/run/team_selection.h"
 #include "engine/measurement_worker.h"
@@ -101,8 +102,8 @@ RunHeader runHeader(const RunPlan& plan, const std::string& program) {
     return run;
 }
 
-// The exit code: a lost line first, as the output is not whole; then a
-// kernel that did not do its work; then a stop; then missing memory.
+}  // namespace
+
 int exitCodeOf(const RunTrouble& trouble, ToolContext& context) {
     if (context.output.failed()) {
         context.output.err(context.programName + ": " + context.output.failure());
@@ -112,8 +113,6 @@ int exitCodeOf(const RunTrouble& trouble, ToolContext& context) {
     if (interruptRequested()) return EXIT_SIGNAL_BASE + interruptSignal();
     return trouble.noMemory ? EXIT_NO_MEMORY : 0;
 }
-
-}  // namespace
 
 int runMeasurement(const RunPlan& plan, ToolContext& context) {
     ConsoleOutput& output = context.output;
@@ -193,6 +192,7 @@ int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
     case PlanAction::Help:
         lines = usageLines(program);
         for (const std::string& line : sweepUsageLines()) lines.push_back(line);
+        for (const std::string& line : tableUsageLines()) lines.push_back(line);
         break;
     case PlanAction::List: {
         lines = listLines();
@@ -204,6 +204,8 @@ int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
     case PlanAction::MeasureAll: return runMeasurement(parsed.plan, context);
     case PlanAction::Sweep:
     case PlanAction::Latency: return sweepMain(parsed.plan, context);
+    case PlanAction::Stream:
+    case PlanAction::Mixes: return runTable(parsed.plan, context);
     }
     for (const std::string& line : lines) output.out(line);
     return exitCodeOf(RunTrouble{}, context);

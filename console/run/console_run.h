@@ -73,5 +73,9 @@ MachineView machineViewOf(const ToolContext& context);
 // args without the program name.
 int consoleMain(const std::vector<std::string>& args, ToolContext& context);
 
+// The exit code: a lost line first, as the output is not whole; then a
+// kernel that did not do its work; then a stop; then missing memory.
+int exitCodeOf(const RunTrouble& trouble, ToolContext& context);
+
 // A measuring run of the plan (Measure or MeasureAll).
 int runMeasurement(const RunPlan& plan, ToolContext& context);

@@ -290,6 +290,7 @@ TEST(Usage, SaysWhatTheFiguresMeanAndEveryExitCode) {
     std::string text;
     std::vector<std::string> lines = usageLines("quillory");
     for (const std::string& line : sweepUsageLines()) lines.push_back(line);
+    for (const std::string& line : tableUsageLines()) lines.push_back(line);
     for (const std::string& line : lines) {
         EXPECT_LE(line.size(), 79u) << line;
         text += line + "\n";
@@ -301,7 +302,8 @@ TEST(Usage, SaysWhatTheFiguresMeanAndEveryExitCode) {
           "4 a line could not be written", "5 the destination", "130 Ctrl+C", "143 SIGTERM",
           "129 SIGHUP", "149 Ctrl+Break", "scale, add, triad (STREAM's kernels on doubles)",
           "3:1 (three\n                 streams read, one written)",
-          "read, scale,\n                        add, triad, 3:1, latency"})
+          "read, scale,\n                        add, triad, 3:1, latency",
+          "  --stream    STREAM's Copy, Scale, Add and Triad", "  --mixes     peak bandwidth"})
         EXPECT_NE(text.find(needed), std::string::npos) << needed;
 }
 

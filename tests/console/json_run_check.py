@@ -4,7 +4,10 @@ Python's json module: a run record first, then for each selection its cycles
 numbered from 1 and a summary of exactly those cycles, with figures that agree
 with one another. Windows builds run under the emulator given.
 
-json_run_check.py [--emulator CMD] --exit N --selections N --cycles N -- TOOL ARGS...
+With --tables, a table's records ("stream" or "mix") follow, one for each
+selection in its order, agreeing with that selection's summary.
+
+json_run_check.py [--emulator CMD] --exit N --selections N --cycles N [--tables] -- TOOL ARGS...
 """
 import argparse
 import datetime
@@ -163,12 +166,39 @@ def check_summary(record, cycles):
         check(record["stream_mb_per_second"] is None, "stream_mb_per_second for no STREAM kernel")
 
 
+def check_table_record(record, summary):
+    kind = record["record"]
+    common = {"record", "test", "reads", "writes", "threads", "kernel", "stores", "instructions",
+              "size_bytes", "cycles"}
+    if kind == "stream":
+        expected = common | {"function", "best_mb_per_second", "avg_seconds", "min_seconds",
+                             "max_seconds", "median_gb_per_second", "min_gb_per_second",
+                             "max_gb_per_second"}
+    else:
+        expected = common | {"mix", "counted", "median_traffic_gb_per_second",
+                             "min_traffic_gb_per_second", "max_traffic_gb_per_second"}
+    check(set(record) == expected, f"{kind} fields {sorted(record)}")
+    for field in ("threads", "kernel", "size_bytes", "cycles"):
+        check(record[field] == summary[field], f"{kind} {field} {record[field]!r}, "
+                                               f"summary {summary[field]!r}")
+    if kind == "stream":
+        check(abs(record["best_mb_per_second"] - summary["stream_mb_per_second"]) <= 0.11,
+              "best rate beside the summary's figure in STREAM's counting")
+        check(record["median_gb_per_second"] == summary["median_gb_per_second"], "median")
+        check(record["min_seconds"] <= record["avg_seconds"] <= record["max_seconds"], "times")
+    else:
+        traffic = (record["reads"] + record["writes"]) / (record["writes"] or record["reads"])
+        check(abs(record["median_traffic_gb_per_second"] -
+                  summary["median_gb_per_second"] * traffic) <= 0.011 * traffic, "traffic")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--emulator", default="")
     parser.add_argument("--exit", type=int, required=True)
     parser.add_argument("--selections", type=int, required=True)
     parser.add_argument("--cycles", type=int, required=True)
+    parser.add_argument("--tables", action="store_true")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
     command = shlex.split(options.emulator) + options.command[options.command[0] == "--":]
@@ -187,13 +217,17 @@ def main():
         check_run_record(records.pop(0))
     selections = 0
     cycles = []
+    summaries, tables = [], []
     for record in records:
         kind = record.get("record")
-        if kind == "cycle":
+        if options.tables and kind in ("stream", "mix"):
+            tables.append(record)
+        elif kind == "cycle":
             check_cycle(record, len(cycles) + 1)
             cycles.append(record)
         elif check(kind == "summary", f"record {kind!r}"):
             check_summary(record, cycles)
+            summaries.append(record)
             check(len(cycles) == options.cycles, f"{len(cycles)} cycles, expected {options.cycles}")
             selections += 1
             cycles = []
@@ -202,6 +236,12 @@ def main():
           f"{selections} selections, expected {options.selections}")
     text_summaries = [line for line in err.splitlines() if line.startswith("Summary: ")]
     check(len(text_summaries) == options.selections, "a text summary per selection on stderr")
+    if options.tables:
+        check(len(tables) == len(summaries), f"{len(tables)} table records")
+        for record, summary in zip(tables, summaries):
+            check_table_record(record, summary)
+        check(any(line.startswith(("STREAM's table", "Peak bandwidth by mix")) for line in
+                  err.splitlines()), "the table for people on stderr")
 
     if failures:
         print("\n".join(failures))

@@ -89,6 +89,15 @@ const ValidCase VALID[] = {
      TXT},
     {{"--sweep", "--test", "read"}, SWEEP, "read", S0, MIB_100, 0, TXT},
     {{"--sweep", "4K:8K", "--pin", "none", "--cycles", "2"}, SWEEP, "fill", S0, MIB_100, 2, TXT},
+    // The tables' runs: their own size (0 until the machine's caches say), five cycles.
+    {{"--stream"}, PlanAction::Stream, "fill", -1, 0, 5, TXT},
+    {{"--mixes", "--size", "100", "--cycles", "1", "--format", "json"},
+     PlanAction::Mixes,
+     "fill",
+     -1,
+     MIB_100,
+     1,
+     OutputFormat::Json},
 };
 
 TEST(ParsePlan, ValidLinesGiveTheirPlan) {
@@ -128,6 +137,11 @@ const TeamCase TEAMS[] = {
     // A sweep pins even one thread: its points are short.
     {{"--sweep", "--threads", "1,all,4"}, {{0}, {0, 1, 2, 3}}, "words", false},
     {{"--sweep", "--threads", "2", "--pin", "none"}, {{-1, -1}}, "words", false},
+    // The tables run on every CPU unless told otherwise.
+    {{"--stream"}, {{0, 1, 2, 3}}, "words", false},
+    {{"--mixes", "--kernel", "stream", "--threads", "2"}, {{0, 1}}, "stream", false},
+    {{"--stream", "--threads", "1"}, {{-1}}, "words", false},
+    {{"--mixes"}, {{0, 1, 2, 3}}, "auto", false},  // the peak: each mix's fastest kernel
 };
 
 TEST(ParsePlan, ThreadCountsBecomeTheirCpusAndTheKernelIsResolvedOnce) {
@@ -268,6 +282,13 @@ const InvalidCase INVALID[] = {
     {{"--all", "--test", "read"}, ALL_ALONE},
     {{"--size", "1", "--all"}, ALL_ALONE},
     {{"--all", "--sweep"}, "--all and --sweep are two different runs; give one of them"},
+    {{"--stream", "--mixes"}, "--stream and --mixes are two different runs; give one of them"},
+    {{"--mixes", "--sweep"}, "--mixes and --sweep are two different runs; give one of them"},
+    {{"--all", "--stream"}, "--stream and --all are two different runs; give one of them"},
+    {{"--stream", "--test", "copy"}, "--stream runs its own tests; drop --test"},
+    {{"--mixes", "--threads", "1,2"}, "--threads takes one count, or a comma list with --sweep"},
+    {{"--stream", "--plot", "s.svg"}, "--plot draws the chart of a sweep; add --sweep"},
+    {{"--stream=1"}, "--stream takes no value"},
     {{"--sweep", "64K:4K"}, "--sweep needs FROM at most TO, not '64K:4K'"},
     {{"--sweep=4K"}, "--sweep takes FROM:TO, not '4K'"},
     {{"--sweep", "junk"}, "--sweep takes FROM:TO, not 'junk'"},

@@ -199,6 +199,38 @@ TEST(SignalRun, SigtermEndsEveryThreadOfATeamWithItsSummary) {
     EXPECT_EQ(lines.back().rfind("Threads: 2, slowest ", 0), 0u) << lines.back();
 }
 
+// Ctrl+C in --stream's first test: the summary of what ran, no other test,
+// and STREAM's table with a row for each function, figures only in Copy's.
+TEST(SignalRun, SigintInStreamEndsItsTestAndPrintsTheTable) {
+    Child child({"--stream", "--threads", "2", "--size", "64M", "--cycles", "50"});
+    ASSERT_TRUE(child.started()) << "could not start " << QUILLORY_TOOL;
+    const Deadline firstLine(FIRST_LINE_TIMEOUT_MS);
+    ASSERT_TRUE(child.readUntil(firstLine, [&] { return !child.output.lines().empty(); }))
+        << "no first line within " << FIRST_LINE_TIMEOUT_MS << " ms; saw " << child.output.seen();
+    kill(child.pid, SIGINT);
+    const Deadline end(END_TIMEOUT_MS);
+    ASSERT_TRUE(child.readUntil(end, [] { return false; })) << child.output.seen();
+    int status = 0;
+    ASSERT_TRUE(child.waitForExit(end, status)) << "still running after SIGINT";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    const std::vector<std::string> lines = child.output.lines();
+    const auto starting = [&](const std::string& head) {
+        std::vector<std::string> found;
+        for (const std::string& line : lines)
+            if (line.rfind(head, 0) == 0) found.push_back(line);
+        return found;
+    };
+    EXPECT_EQ(starting("Summary: Copy Memory on 64 MiB, ").size(), 1u) << child.output.seen();
+    EXPECT_TRUE(starting("Scale Memory : ").empty()) << child.output.seen();
+    ASSERT_EQ(starting("STREAM's table from Quillory's figures: 2 threads").size(), 1u);
+    for (const char* function : {"Scale:", "Add:", "Triad:"}) {
+        const std::vector<std::string> row = starting(function);
+        ASSERT_EQ(row.size(), 1u) << function;
+        EXPECT_EQ(row[0].find_first_of("0123456789"), std::string::npos) << row[0];
+    }
+}
+
 // A reader that does not read must not hold a stopped run: the line that
 // waited is given up and not counted, and the summary goes to standard error.
 TEST(SignalRun, ALineWaitingOnAFullPipeIsGivenUpUncountedWhenAStopComes) {
