@@ -1,5 +1,7 @@
 #include "engine/delayed_load.h"
 
+#include <algorithm>
+
 namespace {
 
 // What one line's work costs beside the delay, generously: the window is
@@ -7,6 +9,11 @@ namespace {
 constexpr double LINE_WORK_NS = 4;
 
 }  // namespace
+
+void DelayedLoadMachine::setDelay(double iterationsPerLine) {
+    const double scaled = iterationsPerLine * static_cast<double>(DELAY_SCALE) + 0.5;
+    delay.store(scaled > 0 ? static_cast<std::uint64_t>(scaled) : 0);
+}
 
 void DelayedLoadMachine::release(void* block, std::size_t bytes) {
     {
@@ -18,8 +25,8 @@ void DelayedLoadMachine::release(void* block, std::size_t bytes) {
 
 void DelayedLoadMachine::runPass(const TestRow& test, const PassKernel& kernel,
                                  void* const* buffers, std::size_t bytes) {
-    const std::uint64_t wait = delay.load(std::memory_order_relaxed);
-    if (wait == 0) {
+    const std::uint64_t owedEachLine = delay.load(std::memory_order_relaxed);
+    if (owedEachLine == 0) {
         base.runPass(test, kernel, buffers, bytes);
         return;
     }
@@ -33,11 +40,23 @@ void DelayedLoadMachine::runPass(const TestRow& test, const PassKernel& kernel,
     }
     const int count = test.buffers < MAX_TEST_BUFFERS ? test.buffers : MAX_TEST_BUFFERS;
     void* line[MAX_TEST_BUFFERS] = {};
-    for (std::size_t done = 0; done < bytes; done += LOAD_LINE_BYTES) {
+    std::uint64_t owed = 0;  // in 1/DELAY_SCALE iterations
+    for (std::size_t done = 0; done < bytes;) {
+        // The lines up to the one after which a pause is owed go in one
+        // pass: the same work in the same order, for fewer calls.
+        std::size_t lines = static_cast<std::size_t>(
+            (DELAY_SCALE - owed + owedEachLine - 1) / owedEachLine);
+        lines = std::min({lines, (bytes - done) / LOAD_LINE_BYTES, (span - at) / LOAD_LINE_BYTES});
+        if (lines == 0) lines = 1;
         for (int b = 0; b < count; ++b) line[b] = static_cast<unsigned char*>(buffers[b]) + at;
-        base.runPass(test, kernel, line, LOAD_LINE_BYTES);
-        clock.pause(wait);
-        at += LOAD_LINE_BYTES;
+        base.runPass(test, kernel, line, lines * LOAD_LINE_BYTES);
+        owed += lines * owedEachLine;
+        if (owed >= DELAY_SCALE) {
+            clock.pause(owed / DELAY_SCALE);
+            owed %= DELAY_SCALE;
+        }
+        done += lines * LOAD_LINE_BYTES;
+        at += lines * LOAD_LINE_BYTES;
         if (at >= span) at = 0;
     }
     std::lock_guard<std::mutex> lock(guard);

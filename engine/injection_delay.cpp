@@ -60,17 +60,17 @@ double calibratePause(PauseClock& clock, std::uint64_t spanNs, int rounds) {
     return spreadOf(figures).median;
 }
 
-const std::vector<std::uint64_t>& defaultInjectionDelays() {
-    static const std::vector<std::uint64_t> delays{0,   2,   8,    15,   50,   100,  200,
-                                                   300, 400, 500,  700,  1000, 1300, 1700,
-                                                   2500, 3500, 5000, 9000, 20000};
+const std::vector<double>& defaultInjectionDelays() {
+    static const std::vector<double> delays{0,   2,   8,    15,   50,   100,  200,
+                                            300, 400, 500,  700,  1000, 1300, 1700,
+                                            2500, 3500, 5000, 9000, 20000};
     return delays;
 }
 
-std::vector<InjectionStep> injectionSteps(const std::vector<std::uint64_t>& iterations,
+std::vector<InjectionStep> injectionSteps(const std::vector<double>& delaysNs,
                                           double nsPerIteration) {
     std::vector<InjectionStep> steps;
-    for (std::uint64_t n : iterations)
-        steps.push_back({n, static_cast<double>(n) * nsPerIteration});
+    for (double ns : delaysNs)
+        steps.push_back({ns, nsPerIteration > 0 ? ns / nsPerIteration : 0.0});
     return steps;
 }

@@ -28,13 +28,15 @@ PauseClock& systemPauseClock();
 double calibratePause(PauseClock& clock, std::uint64_t spanNs = 2000000, int rounds = 5);
 
 // The delays a loaded run steps through, from none to a wait at which the
-// load threads' traffic no longer matters, in pause iterations.
-const std::vector<std::uint64_t>& defaultInjectionDelays();
+// load threads' traffic no longer matters: nanoseconds after each line.
+// A pause costs from one to dozens of nanoseconds by processor, so the
+// steps are named in time and turned into pauses by the calibration.
+const std::vector<double>& defaultInjectionDelays();
 
 struct InjectionStep {
-    std::uint64_t iterations = 0;
-    double ns = 0;  // the wait after each line, by the calibration
+    double ns = 0;          // the wait after each line
+    double iterations = 0;  // pause iterations a line, on average, by the calibration
 };
 
-std::vector<InjectionStep> injectionSteps(const std::vector<std::uint64_t>& iterations,
+std::vector<InjectionStep> injectionSteps(const std::vector<double>& delaysNs,
                                           double nsPerIteration);

@@ -22,6 +22,7 @@ const OptionSpec OPTIONS[] = {
     {"--format", Arity::One},  {"--plot", Arity::One},  {"--sweep", Arity::Optional},
     {"--all", Arity::None},    {"--list", Arity::None}, {"--version", Arity::None},
     {"--help", Arity::None},   {"--caches", Arity::One},
+    {"--loaded-latency", Arity::None},
 };
 
 const OptionSpec* optionNamed(const std::string& name) {
@@ -240,9 +241,28 @@ std::string readValues(const Tokens& tokens, const MachineView& machine, RunPlan
     return error;
 }
 
+// A loaded run takes a list of mixes, one thread count of at least two
+// (the chase and a load thread) and a chart.
+std::string refusedLoaded(const Tokens& tokens, const RunPlan& plan,
+                          const std::vector<int>& counts) {
+    if (tokens.has("--sweep") || tokens.has("--all"))
+        return "--loaded-latency is a run of its own; drop --sweep and --all";
+    for (const TestRow* test : plan.tests)
+        if (test->measure != Measure::Bandwidth || !(test->offered & OFFER_RUN))
+            return "--loaded-latency loads memory with a bandwidth test such as read, copy or "
+                   "triad, not " + std::string(test->name);
+    if (tokens.has("--kernel") && !plan.kernel)
+        return "--loaded-latency runs one named kernel; --kernel auto is not offered";
+    if (counts.size() > 1) return "--threads takes one count with --loaded-latency";
+    if (counts.front() == 1)
+        return "--loaded-latency needs two threads at least: one chases, the others load";
+    return "";
+}
+
 // The options a mode has no use for, each refused with why.
 std::string refusedCombination(const Tokens& tokens, const RunPlan& plan,
                                const std::vector<int>& counts) {
+    if (tokens.has("--loaded-latency")) return refusedLoaded(tokens, plan, counts);
     const bool sweep = tokens.has("--sweep");
     const bool latencyOnly =
         std::all_of(plan.tests.begin(), plan.tests.end(),
@@ -317,6 +337,11 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     Tokens tokens;
     std::vector<int> counts{1};  // -1 for all
     std::string error = tokenize(args, tokens);
+    if (error.empty() && tokens.has("--loaded-latency")) {
+        // All threads, loading with reads, unless the line says otherwise.
+        counts = {-1};
+        plan.tests = {findTest("read")};
+    }
     if (error.empty()) error = readValues(tokens, machine, plan, counts);
     if (error.empty()) error = refusedCombination(tokens, plan, counts);
     if (!error.empty()) return failure(error);
@@ -325,6 +350,8 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
         plan.action = PlanAction::List;
     else if (tokens.firstAction == "--version")
         plan.action = PlanAction::Version;
+    else if (tokens.has("--loaded-latency"))
+        plan.action = PlanAction::LoadedLatency;
     else if (tokens.has("--sweep"))
         plan.action = PlanAction::Sweep;
     else if (tokens.has("--all"))
@@ -332,8 +359,9 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     else if (plan.test().measure == Measure::Latency)
         plan.action = PlanAction::Latency;
     if (plan.action == PlanAction::MeasureAll && plan.cycles == 0) plan.cycles = ALL_DEFAULT_CYCLES;
-    if (plan.action == PlanAction::Latency && !tokens.has("--size"))
-        plan.bytes = LATENCY_DEFAULT_BYTES;
+    const bool chases =
+        plan.action == PlanAction::Latency || plan.action == PlanAction::LoadedLatency;
+    if (chases && !tokens.has("--size")) plan.bytes = LATENCY_DEFAULT_BYTES;
 
     // Thread counts become CPUs once, here; the same count is one team.
     const int all = std::max(1, allThreadsCount(machine.topology));
@@ -354,7 +382,8 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     plan.teams.clear();
     plan.pinned = pin == "cores";
     for (int n : resolved) {
-        const bool pinned = pin == "cores" || (pin.empty() && (n > 1 || tokens.has("--sweep")));
+        const bool pinned = pin == "cores" || (pin.empty() && (n > 1 || tokens.has("--sweep") ||
+                                                               tokens.has("--loaded-latency")));
         plan.pinned = plan.pinned || pinned;
         plan.teams.push_back(planTeam(n, pinned, machine.topology));
     }

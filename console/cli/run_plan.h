@@ -18,7 +18,7 @@
 
 enum class OutputFormat { Text, Json, Csv };
 
-enum class PlanAction { Measure, MeasureAll, Sweep, Latency, List, Help, Version };
+enum class PlanAction { Measure, MeasureAll, Sweep, Latency, LoadedLatency, List, Help, Version };
 
 enum class PinChoice { Default, Cores, None };
 

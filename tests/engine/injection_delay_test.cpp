@@ -66,17 +66,19 @@ TEST(Calibration, GrowsTheCountUntilATimingIsLongEnough) {
 }
 
 TEST(InjectionSteps, NameEachDelayInNanosecondsByTheCalibration) {
+    // A pause of 2.5 ns: a delay of 2 ns is 0.8 pauses a line on average.
     const std::vector<InjectionStep> steps = injectionSteps({0, 2, 100, 20000}, 2.5);
     ASSERT_EQ(steps.size(), 4u);
-    const double ns[] = {0, 5, 250, 50000};
-    for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_DOUBLE_EQ(steps[i].ns, ns[i]);
-    EXPECT_EQ(steps[3].iterations, 20000u);
+    const double iterations[] = {0, 0.8, 40, 8000};
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_DOUBLE_EQ(steps[i].iterations, iterations[i]) << steps[i].ns << " ns";
+    EXPECT_DOUBLE_EQ(steps[3].ns, 20000);
 }
 
 TEST(InjectionSteps, DefaultDelaysStartAtNoneAndRise) {
-    const std::vector<std::uint64_t>& delays = defaultInjectionDelays();
+    const std::vector<double>& delays = defaultInjectionDelays();
     ASSERT_GE(delays.size(), 10u);
-    EXPECT_EQ(delays.front(), 0u);
+    EXPECT_EQ(delays.front(), 0.0);
     for (std::size_t i = 1; i < delays.size(); ++i) EXPECT_GT(delays[i], delays[i - 1]);
 }
 
@@ -126,6 +128,46 @@ TEST(DelayedLoad, EachLineIsFollowedByTheDelayAndTheWindowMovesOnThroughTheBuffe
     }
     EXPECT_EQ(clock.pauses, 6u * 7u);
 }
+
+struct FractionCase {
+    double iterationsPerLine;
+    int lines;
+    std::uint64_t pauses;  // in all
+    int calls;             // of the pause, each after a line that owed one or more
+    std::size_t passes;    // the lines between two pauses go in one
+};
+
+class FractionalDelay : public testing::TestWithParam<FractionCase> {};
+
+TEST_P(FractionalDelay, PausesAsOftenAsTheAverageAsks) {
+    const FractionCase c = GetParam();
+    LineMachine inner;
+    FakePauseClock clock(1.0, 0);
+    inner.clock = &clock;
+    DelayedLoadMachine load(inner, clock);
+    std::vector<unsigned char> a(static_cast<std::size_t>(c.lines) * 64);
+    inner.starts[0] = a.data();
+    void* buffers[] = {a.data()};
+    load.setBufferBytes(a.size());
+    load.setDelay(c.iterationsPerLine);
+    load.runPass(*findTest("read"), allKernels().front(), buffers, a.size());
+    EXPECT_EQ(inner.work.size(), c.passes);
+    EXPECT_EQ(clock.pauses, c.pauses);
+    EXPECT_EQ(clock.calls, c.calls);
+    // Every line once, in order.
+    std::ptrdiff_t next = 0;
+    for (const LineMachine::Work& w : inner.work) {
+        EXPECT_EQ(w.offsets.front(), next);
+        next += static_cast<std::ptrdiff_t>(w.bytes);
+    }
+    EXPECT_EQ(next, static_cast<std::ptrdiff_t>(a.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, FractionalDelay,
+                         testing::Values(FractionCase{0.25, 16, 4, 4, 4},  // one every four lines
+                                         FractionCase{1.5, 8, 12, 8, 8},   // one, two, one, two...
+                                         FractionCase{0.01, 50, 0, 0, 1},  // owed, never reached
+                                         FractionCase{3, 5, 15, 5, 5}));
 
 TEST(DelayedLoad, WithoutADelayThePassIsTheTestsOwnOverTheWholeBytes) {
     LineMachine inner;

@@ -88,7 +88,7 @@ struct LoadedRig {
         p.chaseCpu = 0;
         p.chaseBytes = BYTES;
         p.loadBytes = BYTES;
-        p.steps = injectionSteps({0, 10, 1000}, 2.0);
+        p.steps = injectionSteps({0, 10, 1000}, 4.0);
         p.settleNs = 0;
         p.roundNs = 10 * MS;
         p.rounds = 1;
@@ -122,7 +122,7 @@ TEST(LoadedRun, ChasesOnItsOwnCpuWhileTheLoadRunsAndGivesEveryBufferBack) {
     ASSERT_EQ(rig.baselines, 1);
     ASSERT_EQ(rig.steps.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(rig.steps[i].delay.iterations, plan.steps[i].iterations);
+        EXPECT_DOUBLE_EQ(rig.steps[i].delay.ns, plan.steps[i].ns);
         EXPECT_DOUBLE_EQ(rig.steps[i].latencyNs.median, 102.0 + static_cast<double>(i));
         EXPECT_GT(rig.steps[i].loadBytesPerSecond, 0);
     }
