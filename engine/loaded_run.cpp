@@ -1,6 +1,7 @@
 #include "engine/loaded_run.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -58,6 +59,12 @@ public:
         rounds = plan.rounds;
         ++asked;
         changed.notify_all();
+    }
+
+    // Whether the latest order has been answered.
+    bool done() {
+        std::lock_guard<std::mutex> lock(guard);
+        return answered == asked;
     }
 
     bool answer(Spread& ns) {
@@ -168,10 +175,10 @@ void MemoryChaser::release(TeamMachine& machine) {
     bufferBytes = 0;
 }
 
-double trafficBytesPerSecond(const TestRow& mix, const TeamCycle& cycle) {
+double trafficBytesPerSecond(const TestRow& mix, std::uint64_t countedBytes, std::uint64_t ns) {
     const int counted = mix.writes > 0 ? mix.writes : mix.reads;
     if (counted <= 0) return 0;
-    return teamBytesPerSecond(cycle) * (mix.reads + mix.writes) / counted;
+    return bytesPerSecond(countedBytes, ns) * (mix.reads + mix.writes) / counted;
 }
 
 LoadedRun::LoadedRun(TeamMachine& onMachine, PauseClock& pauses, Chaser& chase,
@@ -192,18 +199,32 @@ LoadedOutcome LoadedRun::run(const LoadedPlan& plan,
         team.start(TeamPlan{plan.loadBytes, plan.mix->buffers, plan.loadCpus});
     if (loadStart != TeamStart::Ready) return outcomeOf(loadStart);
 
-    // Each load cycle outlasts the chase inside it by half a round.
+    // The load runs in short cycles, one after another, until the chase
+    // inside them is done: it covers the whole chase however long it takes.
     TeamCycleRule rule;
-    rule.cycleNs = plan.settleNs + plan.roundNs * static_cast<std::uint64_t>(plan.rounds) +
-                   plan.roundNs / 2;
+    rule.cycleNs = plan.roundNs / 2 > 0 ? plan.roundNs / 2 : 1;
     rule.passBudget = UNBOUNDED_PASSES;
+    auto loadWhile = [&](const std::function<bool()>& goOn, double& bytesPerSecond) {
+        std::uint64_t bytes = 0, ns = 0;
+        do {
+            TeamCycle cycle;
+            if (!team.runCycle(*plan.mix, *plan.kernel, rule, cycle)) return false;
+            bytes += cycle.totalBytes;
+            ns += cycle.elapsedNs;
+        } while (goOn());
+        bytesPerSecond = trafficBytesPerSecond(*plan.mix, bytes, ns);
+        return true;
+    };
 
     LoadedBaseline alone;
     chase.order(plan);
     if (!chase.answer(alone.idleNs)) return LoadedOutcome::Stopped;
-    TeamCycle cycle;
-    if (!team.runCycle(*plan.mix, *plan.kernel, rule, cycle)) return LoadedOutcome::Stopped;
-    alone.peakBytesPerSecond = trafficBytesPerSecond(*plan.mix, cycle);
+    // The load alone for as long as a step's chase.
+    const std::uint64_t chaseNs =
+        plan.settleNs + plan.roundNs * static_cast<std::uint64_t>(plan.rounds);
+    const std::uint64_t from = machine.nowNs();
+    if (!loadWhile([&] { return machine.nowNs() - from < chaseNs; }, alone.peakBytesPerSecond))
+        return LoadedOutcome::Stopped;
     if (!baseline(alone)) return LoadedOutcome::Stopped;
 
     for (const InjectionStep& delay : plan.steps) {
@@ -213,10 +234,9 @@ LoadedOutcome LoadedRun::run(const LoadedPlan& plan,
         LoadedStep figures;
         figures.delay = delay;
         chase.order(plan);
-        const bool loaded = team.runCycle(*plan.mix, *plan.kernel, rule, cycle);
+        const bool loaded = loadWhile([&] { return !chase.done(); }, figures.loadBytesPerSecond);
         const bool chased = chase.answer(figures.latencyNs);
         if (!loaded || !chased) return LoadedOutcome::Stopped;
-        figures.loadBytesPerSecond = trafficBytesPerSecond(*plan.mix, cycle);
         if (!step(figures)) return LoadedOutcome::Stopped;
     }
     return LoadedOutcome::Done;

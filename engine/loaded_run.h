@@ -2,7 +2,7 @@
 // a team of load threads works through the chosen test with an injection
 // delay after each cache line. First the chase alone and the load alone
 // give the figures the steps are judged by; then every step runs the load
-// for a while with the chase timed inside it. The caller's stop token ends
+// for as long as the chase timed inside it takes. The caller's stop token ends
 // the run within the step it comes in; every buffer goes back.
 #pragma once
 
@@ -92,5 +92,6 @@ private:
     const std::atomic<bool>& stopToken;
 };
 
-// The bytes one load cycle read and wrote, from what the team counted.
-double trafficBytesPerSecond(const TestRow& mix, const TeamCycle& cycle);
+// The bytes a second the load read and wrote, from the bytes the team
+// counted over `ns`.
+double trafficBytesPerSecond(const TestRow& mix, std::uint64_t countedBytes, std::uint64_t ns);
