@@ -1,6 +1,7 @@
 #include "console/report/loaded_chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "console/report/svg_chart.h"
@@ -27,6 +28,16 @@ std::string figure(double value, int decimals) {
     return text;
 }
 
+// About five round steps from 0 to `top`.
+double tickStep(double top) { return svg::niceCeiling(top / 6); }
+
+// The axis's end: the first tick at or above `value`.
+double roundTop(double value) {
+    if (value <= 0) return 1;
+    const double step = tickStep(value);
+    return std::ceil(value / step - 1e-9) * step;
+}
+
 struct Scales {
     double gbMax = 10, nsMax = 100;
     double x(double gb) const { return LEFT + gb / gbMax * (RIGHT - LEFT); }
@@ -37,17 +48,14 @@ Scales scalesFor(const LoadedChart& chart) {
     double gb = 0, ns = 0;
     for (const LoadedSeries& series : chart.series) {
         gb = std::max(gb, series.alone.peakBytesPerSecond / LOADED_GB);
-        ns = std::max(ns, series.alone.idleNs.high);
+        ns = std::max(ns, series.alone.idleNs.median);
         for (const LoadedStep& step : series.steps) {
             gb = std::max(gb, step.loadBytesPerSecond / LOADED_GB);
-            ns = std::max(ns, step.latencyNs.high);
+            ns = std::max(ns, step.latencyNs.median);
         }
     }
-    return Scales{svg::niceCeiling(gb * 1.08), svg::niceCeiling(ns * 1.1)};
+    return Scales{roundTop(gb * 1.08), roundTop(ns * 1.1)};
 }
-
-// About five round steps from 0 to `top`.
-double tickStep(double top) { return svg::niceCeiling(top / 6); }
 
 std::string axes(const Scales& s) {
     std::string out = "<g class=\"axes\" font-size=\"11\" fill=\"#333\">\n";
@@ -82,24 +90,32 @@ std::string axes(const Scales& s) {
 }
 
 // The latency alone across the plot and the bandwidth alone up it, in the
-// curve's colour, labelled.
-std::string marks(const LoadedSeries& series, const Scales& s, const char* colour, int index) {
+// curve's colour, labelled at the right and at the top; a label that would
+// touch the one before moves a row away.
+std::string marks(const LoadedSeries& series, const Scales& s, const char* colour,
+                  double& idleLabelY, double& peakLabelY) {
     const double idle = series.alone.idleNs.median;
     const double peak = series.alone.peakBytesPerSecond / LOADED_GB;
     const std::string stroke =
         std::string("stroke=\"") + colour + "\" stroke-width=\"1.2\" stroke-dasharray=\"2 4\"";
     const std::string text = std::string("fill=\"") + colour + "\" font-size=\"11\"";
     const double y = s.y(idle), x = s.x(peak);
-    const double row = 14.0 * index;
+    double idleY = y - 5;
+    if (idleLabelY > 0 && std::fabs(idleY - idleLabelY) < 13) idleY = idleLabelY - 13;
+    idleLabelY = idleY;
+    const double peakY = peakLabelY > 0 ? peakLabelY + 13 : TOP + 14;
+    peakLabelY = peakY;
     std::string out = "<g class=\"unloaded\" data-ns=\"" + figure(idle, 1) + "\">" +
                       lineAt(LEFT, y, RIGHT, y, stroke) +
-                      textAt(LEFT + 6, y - 5 - row,
-                             "alone: " + figure(idle, 1) + " ns (" + series.mix->name + ")", text) +
+                      textAt(RIGHT - 6, idleY,
+                             std::string(series.mix->name) + ", the chase alone: " +
+                                 figure(idle, 1) + " ns",
+                             text + " text-anchor=\"end\"") +
                       "</g>\n";
     out += "<g class=\"peak\" data-gb=\"" + figure(peak, 2) + "\">" +
            lineAt(x, TOP, x, BOTTOM, stroke) +
-           textAt(x - 4, TOP + 14 + row,
-                  std::string(series.mix->name) + " alone: " + figure(peak, 1) + " GB/s",
+           textAt(x - 4, peakY,
+                  std::string(series.mix->name) + ", the load alone: " + figure(peak, 1) + " GB/s",
                   text + " text-anchor=\"end\"") +
            "</g>\n";
     return out;
@@ -193,8 +209,9 @@ std::string loadedChartSvg(const LoadedChart& chart) {
     out += textAt(LEFT, 26, chart.title, "font-size=\"17\" font-weight=\"bold\" fill=\"#111\"");
     out += textAt(LEFT, 44, chart.subtitle, "font-size=\"12\" fill=\"#555\"");
     out += axes(scales);
+    double idleLabelY = 0, peakLabelY = 0;
     for (std::size_t i = 0; i < chart.series.size(); ++i)
-        out += marks(chart.series[i], scales, COLOURS[i % STYLES], static_cast<int>(i));
+        out += marks(chart.series[i], scales, COLOURS[i % STYLES], idleLabelY, peakLabelY);
     for (std::size_t i = 0; i < chart.series.size(); ++i)
         out += curve(chart.series[i], scales, static_cast<int>(i));
     out += key;

@@ -7,6 +7,7 @@
 #include "console/report/sweep_chart_file.h"
 #include "console/run/team_selection.h"
 #include "console/sys/interrupt.h"
+#include "console/sys/noise.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
         injectionSteps(tools.delays.empty() ? defaultInjectionDelays() : tools.delays, pauseNs);
     RunHeader run{context.programName, plan.kernelName, plan.kernelName, "", {team.size()}};
     reporter->runStarts(run, context.facts, pauseNs);
+    const NoiseWatch noise(context.machineLoad);
 
     LoadedPlan loaded;
     loaded.kernel = plan.kernel;
@@ -101,6 +103,18 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
             results.push_back(series);
         }
     }
+
+    // One note for the run: how far a typical step's chase rounds were
+    // apart, and what else the machine was doing.
+    std::vector<double> spreads;
+    for (const LoadedSeries& series : results)
+        for (const LoadedStep& step : series.steps)
+            if (step.latencyNs.median > 0)
+                spreads.push_back((step.latencyNs.high - step.latencyNs.low) /
+                                  step.latencyNs.median);
+    const std::string doubt = noise.note(spreads.empty() ? -1 : spreadOf(spreads).median,
+                                         team.size());
+    if (!doubt.empty()) output.err(doubt);
 
     bool chartFailed = false;
     if (!plan.plotPath.empty()) {
