@@ -30,8 +30,8 @@ void DelayedLoadMachine::runPass(const TestRow& test, const PassKernel& kernel,
         base.runPass(test, kernel, buffers, bytes);
         return;
     }
-    const std::size_t span = bufferBytes.load(std::memory_order_relaxed) / LOAD_LINE_BYTES *
-                             LOAD_LINE_BYTES;
+    const std::size_t span =
+        bufferBytes.load(std::memory_order_relaxed) / LOAD_LINE_BYTES * LOAD_LINE_BYTES;
     if (span == 0) return;
     std::size_t at;
     {
@@ -44,8 +44,8 @@ void DelayedLoadMachine::runPass(const TestRow& test, const PassKernel& kernel,
     for (std::size_t done = 0; done < bytes;) {
         // The lines up to the one after which a pause is owed go in one
         // pass: the same work in the same order, for fewer calls.
-        std::size_t lines = static_cast<std::size_t>(
-            (DELAY_SCALE - owed + owedEachLine - 1) / owedEachLine);
+        std::size_t lines =
+            static_cast<std::size_t>((DELAY_SCALE - owed + owedEachLine - 1) / owedEachLine);
         lines = std::min({lines, (bytes - done) / LOAD_LINE_BYTES, (span - at) / LOAD_LINE_BYTES});
         if (lines == 0) lines = 1;
         for (int b = 0; b < count; ++b) line[b] = static_cast<unsigned char*>(buffers[b]) + at;

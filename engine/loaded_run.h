@@ -82,7 +82,8 @@ public:
 
     // `baseline` once the chase and the load have been measured alone,
     // `step` after each step; either returning false ends the run as a stop does.
-    LoadedOutcome run(const LoadedPlan& plan, const std::function<bool(const LoadedBaseline&)>& baseline,
+    LoadedOutcome run(const LoadedPlan& plan,
+                      const std::function<bool(const LoadedBaseline&)>& baseline,
                       const std::function<bool(const LoadedStep&)>& step);
 
 private:

@@ -10,11 +10,11 @@
 
 using svg::COLOURS;
 using svg::DASHES;
-using svg::STYLES;
 using svg::escaped;
 using svg::lineAt;
 using svg::marker;
 using svg::number;
+using svg::STYLES;
 using svg::textAt;
 
 namespace {
@@ -105,13 +105,13 @@ std::string marks(const LoadedSeries& series, const Scales& s, const char* colou
     idleLabelY = idleY;
     const double peakY = peakLabelY > 0 ? peakLabelY + 13 : TOP + 14;
     peakLabelY = peakY;
-    std::string out = "<g class=\"unloaded\" data-ns=\"" + figure(idle, 1) + "\">" +
-                      lineAt(LEFT, y, RIGHT, y, stroke) +
-                      textAt(RIGHT - 6, idleY,
-                             std::string(series.mix->name) + ", the chase alone: " +
-                                 figure(idle, 1) + " ns",
-                             text + " text-anchor=\"end\"") +
-                      "</g>\n";
+    std::string out =
+        "<g class=\"unloaded\" data-ns=\"" + figure(idle, 1) + "\">" +
+        lineAt(LEFT, y, RIGHT, y, stroke) +
+        textAt(RIGHT - 6, idleY,
+               std::string(series.mix->name) + ", the chase alone: " + figure(idle, 1) + " ns",
+               text + " text-anchor=\"end\"") +
+        "</g>\n";
     out += "<g class=\"peak\" data-gb=\"" + figure(peak, 2) + "\">" +
            lineAt(x, TOP, x, BOTTOM, stroke) +
            textAt(x - 4, peakY,
@@ -164,8 +164,10 @@ std::string legend(const LoadedChart& chart, int& rows) {
             ++rows;
         }
         const int style = static_cast<int>(i) % STYLES;
-        std::string attributes = std::string("stroke=\"") + COLOURS[style] + "\" stroke-width=\"2\"";
-        if (*DASHES[style]) attributes += std::string(" stroke-dasharray=\"") + DASHES[style] + "\"";
+        std::string attributes =
+            std::string("stroke=\"") + COLOURS[style] + "\" stroke-width=\"2\"";
+        if (*DASHES[style])
+            attributes += std::string(" stroke-dasharray=\"") + DASHES[style] + "\"";
         out += lineAt(x, y - 4, x + 36, y - 4, attributes);
         out += marker(style, x + 18, y - 4, COLOURS[style]) + "\n";
         out += textAt(x + 44, y, label, "");

@@ -91,19 +91,18 @@ std::unique_ptr<LoadedReporter> makeLoadedReporter(OutputFormat format, ConsoleO
 }
 
 std::string loadedHeading(const LoadedSeries& series) {
-    const std::string threads = std::to_string(series.loadThreads) +
-                                (series.loadThreads == 1 ? " thread" : " threads");
-    const std::string where =
-        series.chaseCpu >= 0 ? "the chase on CPU " + std::to_string(series.chaseCpu)
-                             : "the chase on a thread of its own";
+    const std::string threads =
+        std::to_string(series.loadThreads) + (series.loadThreads == 1 ? " thread" : " threads");
+    const std::string where = series.chaseCpu >= 0
+                                  ? "the chase on CPU " + std::to_string(series.chaseCpu)
+                                  : "the chase on a thread of its own";
     return std::string(series.mix->label) + " loaded by " + threads + ", " +
            binarySize(series.bytes) + " each, kernel " + series.kernel + "; " + where;
 }
 
 std::string loadedAloneLine(const LoadedSeries& series) {
-    return "Alone: latency " + spreadText(series.alone.idleNs) + ", " + series.mix->label +
-           " at " + fixed(series.alone.peakBytesPerSecond / LOADED_GB, 2) +
-           " GB/s read and written";
+    return "Alone: latency " + spreadText(series.alone.idleNs) + ", " + series.mix->label + " at " +
+           fixed(series.alone.peakBytesPerSecond / LOADED_GB, 2) + " GB/s read and written";
 }
 
 std::string loadedTableHeader() {

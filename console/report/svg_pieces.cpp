@@ -5,7 +5,8 @@
 
 namespace svg {
 
-const char* const COLOURS[STYLES] = {"#08306b", "#e6550d", "#31a354", "#756bb1", "#a50f15", "#969696"};
+const char* const COLOURS[STYLES] = {"#08306b", "#e6550d", "#31a354",
+                                     "#756bb1", "#a50f15", "#969696"};
 const char* const DASHES[STYLES] = {"", "9 4", "3 3", "12 4 3 4", "6 2", "1 3"};
 
 std::string number(double value) {
@@ -66,7 +67,6 @@ double niceCeiling(double value) {
         if (step * power >= value * 0.999999) return step * power;
     return 10 * power;
 }
-
 
 double niceFloor(double value) {
     if (value <= 0) return 1;

@@ -32,7 +32,8 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
     const std::string prefix = context.programName + ": ";
     const PlannedTeam& team = plan.team();
     if (team.size() < 2) {
-        output.err(prefix + "--loaded-latency needs two CPUs at least: one chases, the others load");
+        output.err(prefix +
+                   "--loaded-latency needs two CPUs at least: one chases, the others load");
         return EXIT_USAGE;
     }
     const int loadThreads = team.size() - 1;
@@ -112,13 +113,14 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
             if (step.latencyNs.median > 0)
                 spreads.push_back((step.latencyNs.high - step.latencyNs.low) /
                                   step.latencyNs.median);
-    const std::string doubt = noise.note(spreads.empty() ? -1 : spreadOf(spreads).median,
-                                         team.size());
+    const std::string doubt =
+        noise.note(spreads.empty() ? -1 : spreadOf(spreads).median, team.size());
     if (!doubt.empty()) output.err(doubt);
 
     bool chartFailed = false;
     if (!plan.plotPath.empty()) {
-        const LoadedChart chart = loadedChart(results, context.facts, versionLine(context.programName));
+        const LoadedChart chart =
+            loadedChart(results, context.facts, versionLine(context.programName));
         const ChartStatus written = chartFile.write(loadedChartSvg(chart), error);
         if (written != ChartStatus::Done) output.err(prefix + error);
         chartFailed = written == ChartStatus::Failed;

@@ -55,9 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PlanCase{{"--loaded-latency"}, {"read"}, 4, 100ull << 20},
                     PlanCase{{"--loaded-latency", "--threads", "3"}, {"read"}, 3, 100ull << 20},
                     PlanCase{{"--loaded-latency", "--test", "copy,triad", "--size", "8M"},
-                             {"copy", "triad"}, 4, 8ull << 20},
+                             {"copy", "triad"},
+                             4,
+                             8ull << 20},
                     PlanCase{{"--threads=all", "--loaded-latency", "--plot", "x.svg"},
-                             {"read"}, 4, 100ull << 20}));
+                             {"read"},
+                             4,
+                             100ull << 20}));
 
 struct RefusedCase {
     Args args;
@@ -135,8 +139,9 @@ TEST(LoadedLatencyRun, TextGivesAHeadingTheFiguresAloneARowAStepAndASummary) {
     const std::vector<std::string>& out = rig.output.outLines;
     ASSERT_EQ(out.size(), 1u + 3 + 3 + 2) << testing::PrintToString(out);
     EXPECT_EQ(out[0], "A pause iteration takes 2.00 ns here.");
-    EXPECT_EQ(out[1], "Read Memory loaded by 3 threads, 64 KiB each, kernel words; the chase on "
-                      "CPU 0");
+    EXPECT_EQ(out[1],
+              "Read Memory loaded by 3 threads, 64 KiB each, kernel words; the chase on "
+              "CPU 0");
     EXPECT_EQ(out[2].rfind("Alone: latency 100.0 ns (99.0-101.0), Read Memory at ", 0), 0u)
         << out[2];
     // Delay, pauses a line, latency, its range, bandwidth.
@@ -150,9 +155,9 @@ TEST(LoadedLatencyRun, TextGivesAHeadingTheFiguresAloneARowAStepAndASummary) {
 TEST(LoadedLatencyRun, JsonGivesTheRunRecordThenALoadedRecordAStepOfEachMix) {
     LoadedToolRig rig;
     rig.machine.passNs = 100000;
-    ASSERT_EQ(rig.run({"--loaded-latency", "--size", "64K", "--test", "read,copy", "--format",
-                       "json"}),
-              0);
+    ASSERT_EQ(
+        rig.run({"--loaded-latency", "--size", "64K", "--test", "read,copy", "--format", "json"}),
+        0);
     const std::vector<std::string>& out = rig.output.outLines;
     ASSERT_EQ(out.size(), 1u + 2 * 3);
     EXPECT_EQ(nlohmann::json::parse(out[0])["record"], "run");
@@ -178,7 +183,8 @@ TEST(LoadedLatencyRun, JsonGivesTheRunRecordThenALoadedRecordAStepOfEachMix) {
 TEST(LoadedLatencyRun, CsvRowsMatchTheirHeader) {
     LoadedToolRig rig;
     rig.machine.passNs = 100000;
-    ASSERT_EQ(rig.run({"--loaded-latency", "--size", "64K", "--test", "3:1", "--format", "csv"}), 0);
+    ASSERT_EQ(rig.run({"--loaded-latency", "--size", "64K", "--test", "3:1", "--format", "csv"}),
+              0);
     const std::vector<std::string>& out = rig.output.outLines;
     ASSERT_EQ(out.size(), 4u);
     auto fields = [](const std::string& line) {

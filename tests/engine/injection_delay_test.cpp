@@ -122,7 +122,8 @@ TEST(DelayedLoad, EachLineIsFollowedByTheDelayAndTheWindowMovesOnThroughTheBuffe
     ASSERT_EQ(inner.work.size(), 6u);
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(inner.work[i].bytes, 64u);
-        EXPECT_EQ(inner.work[i].offsets, (std::vector<std::ptrdiff_t>{lines[i] * 64, lines[i] * 64}))
+        EXPECT_EQ(inner.work[i].offsets,
+                  (std::vector<std::ptrdiff_t>{lines[i] * 64, lines[i] * 64}))
             << "line " << i;
         EXPECT_EQ(inner.work[i].pausesBefore, 7u * i) << "line " << i;
     }

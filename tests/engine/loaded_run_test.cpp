@@ -190,8 +190,8 @@ TEST(LoadedRun, TheLoadAloneGivesThePeakInBytesReadAndWritten) {
 
 struct RefusalCase {
     const char* name;
-    int refusedCpu;      // -1 for none
-    bool chaseMemory;    // whether the chase gets its block
+    int refusedCpu;    // -1 for none
+    bool chaseMemory;  // whether the chase gets its block
     LoadedOutcome expected;
 };
 
