@@ -66,8 +66,10 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
 
     LoadedPlan loaded;
     loaded.kernel = plan.kernel;
-    loaded.chaseCpu = team.cpus.front();
-    loaded.loadCpus.assign(team.cpus.begin() + 1, team.cpus.end());
+    // The chase takes the team's last CPU: the first ones are where the
+    // system's interrupts and other programs' pinned threads go first.
+    loaded.chaseCpu = team.cpus.back();
+    loaded.loadCpus.assign(team.cpus.begin(), team.cpus.end() - 1);
     loaded.chaseBytes = loaded.loadBytes = static_cast<std::size_t>(plan.bytes);
     loaded.steps = steps;
     if (plan.cycles > 0) loaded.rounds = plan.cycles;

@@ -1,4 +1,4 @@
-// `--loaded-latency`: for each mix asked for, the chase on the team's first
+// `--loaded-latency`: for each mix asked for, the chase on the team's last
 // CPU and the load on the others, stepped through the injection delays; a
 // heading, a row or record a step, a summary, and the chart file.
 #pragma once

@@ -141,7 +141,7 @@ TEST(LoadedLatencyRun, TextGivesAHeadingTheFiguresAloneARowAStepAndASummary) {
     EXPECT_EQ(out[0], "A pause iteration takes 2.00 ns here.");
     EXPECT_EQ(out[1],
               "Read Memory loaded by 3 threads, 64 KiB each, kernel words; the chase on "
-              "CPU 0");
+              "CPU 3");
     EXPECT_EQ(out[2].rfind("Alone: latency 100.0 ns (99.0-101.0), Read Memory at ", 0), 0u)
         << out[2];
     // Delay, pauses a line, latency, its range, bandwidth.
@@ -167,7 +167,7 @@ TEST(LoadedLatencyRun, JsonGivesTheRunRecordThenALoadedRecordAStepOfEachMix) {
         EXPECT_EQ(record["record"], "loaded");
         EXPECT_EQ(record["test"], mixes[(i - 1) / 3]);
         EXPECT_EQ(record["load_threads"], 3);
-        EXPECT_EQ(record["chase_cpu"], 0);
+        EXPECT_EQ(record["chase_cpu"], 3);
         EXPECT_EQ(record["size_bytes"], 65536);
         EXPECT_EQ(record["delay_ns"], std::vector<double>({0, 100, 5000})[(i - 1) % 3]);
         EXPECT_GT(record["load_bytes_per_second"].get<double>(), 0);
@@ -191,7 +191,7 @@ TEST(LoadedLatencyRun, CsvRowsMatchTheirHeader) {
         return static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
     };
     for (const std::string& row : out) EXPECT_EQ(fields(row), fields(out[0])) << row;
-    EXPECT_EQ(out[1].rfind("3:1,words,3,0,65536,0.000,0.0,", 0), 0u) << out[1];
+    EXPECT_EQ(out[1].rfind("3:1,words,3,3,65536,0.000,0.0,", 0), 0u) << out[1];
 }
 
 TEST(LoadedLatencyRun, AStopEndsTheRunWithItsExitCodeAndKeepsTheStepsMeasured) {
