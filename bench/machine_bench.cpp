@@ -99,16 +99,43 @@ std::vector<int> numberList(const char* text) {
     return list;
 }
 
+const char* const USAGE =
+    "Usage: machine_bench [--sizes 1,10,100,1000] [--team-mib 100] [--rounds 3] [--cycle-ms 250]\n"
+    "Every kernel, auto's choice and the reference loops, interleaved, at each size in MiB\n"
+    "for one thread, then the chosen, words and stream kernels for all threads with\n"
+    "--team-mib MiB each (0: none). GB/s = 10^9 bytes written a second.\n";
+
+// Reads the options into `opt`; false after saying on standard error what
+// is wrong with them.
+bool readOptions(int argc, char** argv, Options& opt) {
+    for (int i = 1; i < argc; i += 2) {
+        const char* name = argv[i];
+        const bool known = !std::strcmp(name, "--sizes") || !std::strcmp(name, "--team-mib") ||
+                           !std::strcmp(name, "--rounds") || !std::strcmp(name, "--cycle-ms");
+        if (!known || i + 1 >= argc) {
+            std::fprintf(stderr, "machine_bench: %s '%s'; --help shows the options\n",
+                         known ? "no value after" : "unknown option", name);
+            return false;
+        }
+        const char* value = argv[i + 1];
+        if (!std::strcmp(name, "--sizes")) opt.sizes = numberList(value);
+        if (!std::strcmp(name, "--team-mib")) opt.teamMib = std::atoi(value);
+        if (!std::strcmp(name, "--rounds")) opt.rounds = std::max(1, std::atoi(value));
+        if (!std::strcmp(name, "--cycle-ms")) opt.cycleMs = std::max(10, std::atoi(value));
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
     Options opt;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--sizes")) opt.sizes = numberList(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--team-mib")) opt.teamMib = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--rounds")) opt.rounds = std::max(1, std::atoi(argv[i + 1]));
-        if (!std::strcmp(argv[i], "--cycle-ms")) opt.cycleMs = std::max(10, std::atoi(argv[i + 1]));
-    }
+    if (!readOptions(argc, argv, opt)) return 2;
     Topology topology;
     if (!readTopology(topology)) {
         std::printf("no topology\n");

@@ -8,10 +8,18 @@
 #include "console/sys/interrupt.h"
 #include "console/sys/program_arguments.h"
 #include "engine/platform/memory_limit.h"
+#include "engine/team_machine.h"
+#include "engine/platform/pages.h"
 
 #ifndef QUILLORY_PROGRAM
 #define QUILLORY_PROGRAM "quillory"
 #endif
+
+namespace {
+
+std::uint64_t steadyNs() { return systemTeamMachine().nowNs(); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     StdioOutput output;
@@ -24,5 +32,7 @@ int main(int argc, char** argv) {
     ToolContext context{systemEnvironment(), output, QUILLORY_PROGRAM, machineFacts(), true};
     context.machineLoad = machineLoad;
     context.availableMemory = memoryRoom;
+    context.fineClockNs = steadyNs;
+    context.hugePages = readyHugePages;
     return consoleMain(args, context);
 }

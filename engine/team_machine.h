@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/kernel_family.h"
+#include "engine/platform/pages.h"
 #include "engine/test_table.h"
 
 class TeamMachine {
@@ -22,7 +23,14 @@ public:
     // One pass of the test on the kernel's forms over the thread's buffers.
     virtual void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
                          std::size_t bytes) = 0;
+
+    // The same machine with its blocks on the pages chosen; a machine that
+    // has no choice of pages is itself.
+    virtual TeamMachine& withPages(PageChoice) { return *this; }
+    // What the blocks obtained since the last call, and still held, lie on;
+    // nothing known where the machine cannot tell.
+    virtual PagesObtained takePagesObtained() { return {}; }
 };
 
 // The real machine: the steady clock, the system's pages and binding.
-TeamMachine& systemTeamMachine();
+TeamMachine& systemTeamMachine(PageChoice pages = PageChoice::System);

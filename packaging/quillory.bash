@@ -34,13 +34,14 @@ _quillory() {
     --kernel) values=$(_quillory_pick kernel) ;;
     --threads) values="$(seq 1 "$(nproc 2>/dev/null || echo 1)") all" ;;
     --pin) values="cores none" ;;
+    --pages) values="small huge" ;;
     --format) values="text json csv" ;;
     --plot) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --cycles | --sweep | --caches) COMPREPLY=(); return ;;
     *) COMPREPLY=($(compgen -W "$(_quillory_pick option)" -- "$cur")); return ;;
   esac
-  # Sweeps take comma lists of tests and thread counts: complete the last.
-  if [[ $prev == --test || $prev == --threads ]] && [[ $cur == *,* ]]; then
+  # Sweeps take comma lists of tests, thread counts and pages: complete the last.
+  if [[ $prev == --test || $prev == --threads || $prev == --pages ]] && [[ $cur == *,* ]]; then
     head=${cur%,*},
     cur=${cur##*,}
   fi

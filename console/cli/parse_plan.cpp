@@ -17,11 +17,11 @@ struct OptionSpec {
 };
 
 const OptionSpec OPTIONS[] = {
-    {"--test", Arity::One},    {"--size", Arity::One},  {"--cycles", Arity::One},
-    {"--threads", Arity::One}, {"--pin", Arity::One},   {"--kernel", Arity::One},
-    {"--format", Arity::One},  {"--plot", Arity::One},  {"--sweep", Arity::Optional},
-    {"--all", Arity::None},    {"--list", Arity::None}, {"--version", Arity::None},
-    {"--help", Arity::None},   {"--caches", Arity::One},
+    {"--test", Arity::One},     {"--size", Arity::One},  {"--cycles", Arity::One},
+    {"--threads", Arity::One},  {"--pin", Arity::One},   {"--kernel", Arity::One},
+    {"--format", Arity::One},   {"--plot", Arity::One},  {"--sweep", Arity::Optional},
+    {"--pages", Arity::One},    {"--all", Arity::None},  {"--list", Arity::None},
+    {"--version", Arity::None}, {"--help", Arity::None}, {"--caches", Arity::One},
     {"--loaded-latency", Arity::None},
 };
 
@@ -203,6 +203,23 @@ std::string readFormat(const std::string& value, OutputFormat& format) {
     return "";
 }
 
+std::string readPages(const std::string& value, std::vector<PageChoice>& pages) {
+    pages.clear();
+    for (const std::string& item : commaList(value)) {
+        const std::string name = lowerCase(item);
+        PageChoice choice = PageChoice::System;
+        if (name == "small")
+            choice = PageChoice::Small;
+        else if (name == "huge")
+            choice = PageChoice::Huge;
+        else
+            return "unknown page size " + quotedArgument(item) +
+                   " (small or huge; a comma list with --sweep)";
+        if (std::find(pages.begin(), pages.end(), choice) == pages.end()) pages.push_back(choice);
+    }
+    return "";
+}
+
 // Reads every value the line gives, in one order, whatever mode it asks for.
 std::string readValues(const Tokens& tokens, const MachineView& machine, RunPlan& plan,
                        std::vector<int>& counts) {
@@ -234,6 +251,7 @@ std::string readValues(const Tokens& tokens, const MachineView& machine, RunPlan
         error = readFormat(tokens["--format"], plan.format);
     if (error.empty() && tokens.has("--caches"))
         error = readCaches(tokens["--caches"], plan.caches);
+    if (error.empty() && tokens.has("--pages")) error = readPages(tokens["--pages"], plan.pages);
     if (error.empty() && tokens.has("--plot")) {
         plan.plotPath = tokens["--plot"];
         if (plan.plotPath.empty()) error = "--plot needs a file name";
@@ -254,6 +272,7 @@ std::string refusedLoaded(const Tokens& tokens, const RunPlan& plan,
     if (tokens.has("--kernel") && !plan.kernel)
         return "--loaded-latency runs one named kernel; --kernel auto is not offered";
     if (counts.size() > 1) return "--threads takes one count with --loaded-latency";
+    if (plan.pages.size() > 1) return "--pages takes one size with --loaded-latency";
     if (counts.front() == 1)
         return "--loaded-latency needs two threads at least: one chases, the others load";
     return "";
@@ -275,6 +294,7 @@ std::string refusedCombination(const Tokens& tokens, const RunPlan& plan,
     if (!sweep) {
         if (plan.tests.size() > 1) return "--test takes one test, or a comma list with --sweep";
         if (counts.size() > 1) return "--threads takes one count, or a comma list with --sweep";
+        if (plan.pages.size() > 1) return "--pages takes one size, or a comma list with --sweep";
         if (tokens.has("--plot")) return "--plot draws the chart of a sweep; add --sweep";
     } else if (tokens.has("--size")) {
         return "--size is one size; a sweep measures from FROM to TO of --sweep FROM:TO";
@@ -307,7 +327,7 @@ bool RunPlan::isDialogs() const {
     // --all takes no --test or --size: its selections are all the catalogue's.
     const bool measuring = action == PlanAction::Measure || action == PlanAction::MeasureAll;
     return measuring && test().catalogueIndex >= 0 && sizeIndex >= 0 && team().size() == 1 &&
-           !pinned && kernelName == "words";
+           !pinned && kernelName == "words" && pages.front() == PageChoice::System;
 }
 
 const TestRow* testFromText(const std::string& text) {

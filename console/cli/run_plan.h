@@ -13,6 +13,7 @@
 #include "engine/cpu_features.h"
 #include "engine/kernel_family.h"
 #include "engine/platform/cache_info.h"
+#include "engine/platform/pages.h"
 #include "engine/platform/topology.h"
 #include "engine/test_table.h"
 
@@ -60,6 +61,9 @@ struct RunPlan {
     OutputFormat format = OutputFormat::Text;
     std::string plotPath;  // empty: no chart
     std::vector<CacheLevel> caches;  // given by --caches for the system's; empty: none given
+    // The pages of every buffer and the chase; more than one only in a
+    // sweep, which measures each series on each in turn.
+    std::vector<PageChoice> pages{PageChoice::System};
 
     const TestRow& test() const { return *tests.front(); }
     const PlannedTeam& team() const { return teams.front(); }

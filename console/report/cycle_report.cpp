@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "console/cli/console_text.h"
 #include "engine/catalogue.h"
@@ -56,6 +57,73 @@ std::string threadSpreadLine(const std::vector<double>& threadMedians) {
     return "Threads: " + std::to_string(threadMedians.size()) + ", slowest " + twoDecimals(*low) +
            ", fastest " + twoDecimals(*high) + " GB / sec. each, " + std::to_string(tenths / 10) +
            "." + std::to_string(tenths % 10) + " % apart";
+}
+
+namespace {
+
+std::string threads(int count) {
+    return std::to_string(count) + (count == 1 ? " thread" : " threads");
+}
+
+// Why one thread of a team may have measured less than the others, from
+// what the run knows; the likeliest first.
+std::vector<std::string> slowReasons(const TeamSpread& team) {
+    std::vector<std::string> reasons;
+    const int size = static_cast<int>(team.medians.size());
+    const bool pinned =
+        std::any_of(team.cpus.begin(), team.cpus.end(), [](int cpu) { return cpu >= 0; });
+    if (!team.others.empty())
+        reasons.push_back(team.others + ": other programs were using the CPUs");
+    if (!pinned)
+        reasons.push_back(
+            "the threads were not pinned: the system may have put two on one CPU "
+            "or moved them");
+    if (team.cores > 0 && size > team.cores)
+        reasons.push_back(threads(size) + " on " + std::to_string(team.cores) +
+                          (team.cores == 1 ? " core" : " cores") + ": some share a core");
+    if (reasons.empty())
+        reasons.push_back(
+            "no high load was seen: another program, the system or, in a virtual machine, the "
+            "host may still have taken its CPU for a while");
+    return reasons;
+}
+
+}  // namespace
+
+std::vector<std::string> teamSpreadNotes(const TeamSpread& team) {
+    std::vector<std::string> notes;
+    if (team.medians.size() < 2) return notes;
+    const auto low = std::min_element(team.medians.begin(), team.medians.end());
+    const double fastest = *std::max_element(team.medians.begin(), team.medians.end());
+    const auto slowest = static_cast<std::size_t>(low - team.medians.begin());
+    const int size = static_cast<int>(team.medians.size());
+    if (fastest > 0 && (fastest - *low) / fastest >= THREADS_APART) {
+        const int cpu = slowest < team.cpus.size() ? team.cpus[slowest] : -1;
+        std::string note =
+            "Note: thread " + std::to_string(slowest + 1) + " of " + std::to_string(size) +
+            (cpu >= 0 ? " (CPU " + std::to_string(cpu) + ")" : "") + " was the slowest, " +
+            twoDecimals(*low) + " GB / sec. against " + twoDecimals(fastest);
+        for (const std::string& reason : slowReasons(team)) note += "; " + reason;
+        notes.push_back(note + ".");
+    }
+    // As the lines show them: a total that only looks equal needs no word.
+    if (std::llround(team.teamMedian * 100) < std::llround(fastest * 100)) {
+        std::string lag;
+        if (team.lagMs >= 0.05) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", team.lagMs);
+            lag = " (here " + std::string(text) + " ms after the first's)";
+        }
+        notes.push_back(
+            "Note: all " + threads(size) + " together made " + twoDecimals(team.teamMedian) +
+            " GB / sec., less than the fastest thread's own " + twoDecimals(fastest) +
+            ": a thread's figure is its bytes over the time from the common start to its own "
+            "end, the total is every thread's bytes over the time to the last thread's end" +
+            lag +
+            ", so threads that end late, or move few bytes while the others wait, hold the "
+            "total below the sum of the threads' figures.");
+    }
+    return notes;
 }
 
 std::string summaryLine(const std::string& testText, const std::string& sizeLabel,

@@ -32,6 +32,25 @@ std::string streamCountingLine(const TestRow& test, const CycleStats& stats);
 // Empty for fewer than two threads.
 std::string threadSpreadLine(const std::vector<double>& threadMedians);
 
+// What a team's figures need to be read right, beside each thread's median.
+struct TeamSpread {
+    std::vector<double> medians;  // GB / sec., each thread's, in the team's order
+    std::vector<int> cpus;        // where each thread ran; -1 when not bound
+    double teamMedian = 0;        // GB / sec. of all threads together
+    double lagMs = 0;    // the median over the cycles of the last thread's end after the first's
+    int cores = 0;       // the cores the process may use; 0 unknown
+    std::string others;  // what else was seen running, as the noise note says it; "" none
+};
+
+// Threads this far apart (of the fastest's figure) get a word on why.
+constexpr double THREADS_APART = 0.25;
+
+// Notes for standard error: which thread was slowest and why it may have
+// been, when the threads are THREADS_APART or more apart; and, when all
+// threads together show less than the fastest alone, how that comes about.
+// Empty when there is nothing to explain.
+std::vector<std::string> teamSpreadNotes(const TeamSpread& team);
+
 // Medians in GB / sec., tests as rows and sizes as columns; a selection that
 // measured nothing shows "-". Index [test][size]; empty vectors count as none.
 // A test that runs the kernel of an earlier one has no row of its own, only

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "console/cli/console_text.h"
 #include "console/report/json_record.h"
+#include "console/report/pages_text.h"
 #include "engine/catalogue.h"
 #include "engine/result_line.h"
 
@@ -43,6 +45,12 @@ Json wholeRate(double perSecond) {
 
 Json textOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
+std::string fixedThree(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
 void addSelection(Json& record, const Selection& selection) {
     record["test"] = selection.testText();
     record["size"] = Json::parse(selection.sizeField());
@@ -51,13 +59,27 @@ void addSelection(Json& record, const Selection& selection) {
     record["threads"] = selection.threads;
     record["kernel"] = selection.kernel;
     record["instructions"] = selection.instructions;
+    // What the system gave, read once the buffers were touched.
+    record["pages"] = textOrNull(pagesName(selection.pages));
+    const double huge = hugePageFraction(selection.pages);
+    record["huge_page_fraction"] = huge < 0 ? Json(nullptr) : Json::parse(fixedThree(huge));
 }
 
 // The byte figure only where the dialog shows a number for the cycle too, and
 // only while a 64-bit count holds it: a record never shows a clamped figure.
-std::string bytesPerSecondText(const CycleTally& tally, const std::string& gigabytes) {
+// On the finer clock where the cycle was timed on it: whole milliseconds
+// would move a short cycle's figure in steps of a few tenths of a percent.
+std::string bytesPerSecondText(const CycleTally& tally, const std::string& gigabytes,
+                               std::uint64_t nanoseconds) {
+    if (gigabytes.empty()) return "";
+    if (nanoseconds) {
+        const double perSecond =
+            static_cast<double>(tally.totalBytes) * 1e9 / static_cast<double>(nanoseconds);
+        if (!(perSecond < 18446744073709551616.0)) return "";
+        return std::to_string(static_cast<std::uint64_t>(perSecond));
+    }
     const double perSecond = gigabytesPerSecond(tally) * RESULT_LINE_GB;
-    if (gigabytes.empty() || !(perSecond < 18446744073709551616.0)) return "";
+    if (!(perSecond < 18446744073709551616.0)) return "";
     return std::to_string(bytesPerSecond(tally));
 }
 
@@ -92,6 +114,9 @@ std::string jsonRunRecord(const RunHeader& run, const MachineFacts& facts) {
     for (int count : run.threadCounts) most = count > most ? count : most;
     record["threads"] = most;
     record["thread_counts"] = run.threadCounts;
+    Json pages = Json::array();
+    for (PageChoice choice : run.pages) pages.push_back(pagesAskedName(choice));
+    record["pages_asked"] = pages;
     record["processor"] = textOrNull(facts.processor);
     record["logical_cpus"] = facts.logicalCpus ? Json(facts.logicalCpus) : Json(nullptr);
     record["caches"] = caches;
@@ -104,9 +129,9 @@ std::string jsonRunRecord(const RunHeader& run, const MachineFacts& facts) {
 }
 
 std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTally& tally,
-                            const TeamFigures& team) {
+                            const TeamFigures& team, std::uint64_t nanoseconds) {
     const std::string gigabytes = dialogGigabytes(tally);
-    const std::string whole = bytesPerSecondText(tally, gigabytes);
+    const std::string whole = bytesPerSecondText(tally, gigabytes, nanoseconds);
     Json threads = Json::array();
     if (team.threadBytesPerSecond.empty())
         threads.push_back(whole.empty() ? Json(nullptr) : Json(std::stoull(whole)));
@@ -117,6 +142,7 @@ std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTa
     record["cycle"] = cycle;
     record["bytes"] = tally.totalBytes;
     record["milliseconds"] = tally.elapsedMs;
+    record["nanoseconds"] = nanoseconds ? Json(nanoseconds) : Json(nullptr);
     record["bytes_per_second"] = whole.empty() ? Json(nullptr) : Json(std::stoull(whole));
     record["gb_per_second"] = jsonFigure(gigabytes);
     record["thread_bytes_per_second"] = threads;
@@ -163,16 +189,19 @@ std::string jsonSummaryRecord(int testIndex, int sizeIndex, const CycleStats& st
 
 std::string csvHeader() {
     return "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,threads,"
-           "kernel,total_bytes";
+           "kernel,total_bytes,nanoseconds,pages";
 }
 
-std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally) {
+std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally,
+                      std::uint64_t nanoseconds) {
     const std::string gigabytes = dialogGigabytes(tally);
     return selection.testText() + "," + selection.sizeField() + "," + std::to_string(cycle) + "," +
            std::to_string(tally.totalBytes) + "," + std::to_string(tally.elapsedMs) + "," +
-           bytesPerSecondText(tally, gigabytes) + "," + std::to_string(selection.bytes) + "," +
-           gigabytes + "," + std::to_string(selection.threads) + "," + selection.kernel + "," +
-           std::to_string(selection.totalBytes());
+           bytesPerSecondText(tally, gigabytes, nanoseconds) + "," +
+           std::to_string(selection.bytes) + "," + gigabytes + "," +
+           std::to_string(selection.threads) + "," + selection.kernel + "," +
+           std::to_string(selection.totalBytes()) + "," +
+           (nanoseconds ? std::to_string(nanoseconds) : "") + "," + pagesName(selection.pages);
 }
 
 std::string csvRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally) {

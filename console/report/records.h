@@ -3,6 +3,7 @@
 // digits whatever the locale; every unit is named in the field's name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "console/sys/machine_facts.h"
 #include "console/run/selection.h"
 #include "engine/cycle_tally.h"
+#include "engine/platform/pages.h"
 
 // What a run record says of the run besides the machine.
 struct RunHeader {
@@ -19,18 +21,21 @@ struct RunHeader {
     std::string kernelAsked;   // as --kernel said: "auto" when a trial chose
     std::string instructions;  // what the kernel runs, where one is known
     std::vector<int> threadCounts{1};
+    std::vector<PageChoice> pages{PageChoice::System};  // as --pages asked
 };
 
 std::string jsonRunRecord(const RunHeader& run, const MachineFacts& facts);
 // `team`: each thread's figure; empty for the dialog's measurement, whose one
-// thread's figure is the whole.
+// thread's figure is the whole. `nanoseconds`: the cycle on the finer clock,
+// which gives bytes_per_second; 0 when only the tally's milliseconds are known.
 std::string jsonCycleRecord(const Selection& selection, int cycle, const CycleTally& tally,
-                            const TeamFigures& team = {});
+                            const TeamFigures& team = {}, std::uint64_t nanoseconds = 0);
 // `threadMedians`: each thread's median GB / sec.; with two or more, the
 // slowest and the fastest are part of the record.
 std::string jsonSummaryRecord(const Selection& selection, const CycleStats& stats,
                               const std::vector<double>& threadMedians = {});
-std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally);
+std::string csvRecord(const Selection& selection, int cycle, const CycleTally& tally,
+                      std::uint64_t nanoseconds = 0);
 
 // The same for a selection of the catalogue.
 std::string jsonCycleRecord(int testIndex, int sizeIndex, int cycle, const CycleTally& tally);

@@ -51,7 +51,7 @@ public:
         output.out(jsonRunRecord(run, facts));
     }
     bool cycle(const CycleReport& r) override {
-        return output.out(jsonCycleRecord(r.selection, r.cycle, r.tally, r.team));
+        return output.out(jsonCycleRecord(r.selection, r.cycle, r.tally, r.team, r.nanoseconds));
     }
     void summary(const Selection& selection, const CycleStats& stats,
                  const std::vector<double>& threadMedians) override {
@@ -71,7 +71,7 @@ public:
         output.out(csvPointHeader());
     }
     bool cycle(const CycleReport& r) override {
-        return output.out(csvRecord(r.selection, r.cycle, r.tally));
+        return output.out(csvRecord(r.selection, r.cycle, r.tally, r.nanoseconds));
     }
     void summary(const Selection& selection, const CycleStats& stats,
                  const std::vector<double>& threadMedians) override {

@@ -5,6 +5,7 @@
 // every format and do not pass through here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,13 +20,15 @@
 #include "engine/cycle_tally.h"
 
 // One measured cycle. `line` is the text line, for the dialog's measurement
-// the worker's own; `team` each thread's figure, empty for the dialog's.
+// the worker's own; `team` each thread's figure, empty for the dialog's;
+// `nanoseconds` the cycle on the finer clock, 0 when there is none.
 struct CycleReport {
     const Selection& selection;
     int cycle;
     const CycleTally& tally;
     const TeamFigures& team;
     const std::string& line;
+    std::uint64_t nanoseconds = 0;
 };
 
 class Reporter {

@@ -144,25 +144,31 @@ std::string axes(const Scales& s, bool bandwidth) {
 }
 
 // Every other stretch between cache lines lightly shaded, main memory
-// beyond the last one named, so that where each level ends shows at a glance.
+// beyond the last one named, or beyond the measured edge where there is
+// one, so that where each level ends shows at a glance.
 std::string levelBands(const Chart& chart, const Scales& s) {
-    std::vector<double> edges;
-    bool lastLevelShown = false;  // beyond it lies main memory
     std::uint64_t largest = 0;
+    for (const ChartCache& cache : chart.caches) largest = std::max(largest, cache.bytes);
+    if (largest == 0) return "";
+    const double memoryFrom =
+        s.x(static_cast<double>(chart.memoryFrom ? chart.memoryFrom : largest));
+    const bool memoryShown = memoryFrom > LEFT && memoryFrom < RIGHT;
+    std::vector<double> edges;
+    if (memoryShown) edges.push_back(memoryFrom);
     for (const ChartCache& cache : chart.caches) {
-        if (cache.bytes == 0) continue;
         const double x = s.x(static_cast<double>(cache.bytes));
-        const bool shown = x > LEFT && x < RIGHT;
-        if (shown) edges.push_back(x);
-        if (cache.bytes > largest) lastLevelShown = shown;
-        largest = std::max(largest, cache.bytes);
+        // A cache at or past the measured edge is main memory to these
+        // curves; one a sliver before it would leave a stripe of no use.
+        if (cache.bytes == 0 || x <= LEFT || x >= RIGHT || (memoryShown && x > memoryFrom - 6))
+            continue;
+        edges.push_back(x);
     }
     if (edges.empty()) return "";
     std::sort(edges.begin(), edges.end());
-    const double memoryFrom = edges.back();
     edges.insert(edges.begin(), LEFT);
     edges.push_back(RIGHT);
-    std::string out = "<g class=\"bands\">\n";
+    std::string out = "<g class=\"bands\" data-memory-from=\"" +
+                      std::to_string(chart.memoryFrom ? chart.memoryFrom : largest) + "\">\n";
     // Shaded from the end: main memory is always one of the shaded stretches.
     for (std::size_t end = edges.size() - 1; end >= 1; end = end >= 2 ? end - 2 : 0) {
         const double from = edges[end - 1], width = edges[end] - from;
@@ -170,9 +176,9 @@ std::string levelBands(const Chart& chart, const Scales& s) {
                number(width) + "\" height=\"" + number(BOTTOM - TOP) + "\" fill=\"#f2f2f2\"/>\n";
     }
     const std::string label = "main memory";
-    if (lastLevelShown && RIGHT - memoryFrom > static_cast<double>(label.size()) * CHAR_WIDTH + 12)
+    if (memoryShown && RIGHT - memoryFrom > static_cast<double>(label.size()) * CHAR_WIDTH + 12)
         out += textAt((memoryFrom + RIGHT) / 2, BOTTOM - 10, label,
-                      "text-anchor=\"middle\" font-size=\"12\" fill=\"#555\"");
+                      "class=\"memory\" text-anchor=\"middle\" font-size=\"12\" fill=\"#555\"");
     return out + "</g>\n";
 }
 
@@ -240,6 +246,56 @@ std::string seriesLines(const Chart& chart, const Scales& s) {
         out += "/>\n" + markers + "</g>\n";
     }
     return out;
+}
+
+// The measured edges: a mark on the size axis in the series' colour, and
+// for the step to main memory a dotted line from the curve's point down to
+// it, its label written upwards beside it; labels close together move apart.
+std::string edgeMarks(const Chart& chart, const Scales& s) {
+    struct Mark {
+        const ChartEdge* edge;
+        double x, y;
+        const char* colour;
+    };
+    std::vector<Mark> marks;
+    for (const ChartEdge& edge : chart.edges) {
+        if (edge.series >= chart.series.size() || edge.bytes == 0) continue;
+        const ChartSeries& series = chart.series[edge.series];
+        const double x = s.x(static_cast<double>(edge.bytes));
+        if (x < LEFT || x > RIGHT) continue;
+        double y = TOP;
+        for (const ChartPoint& p : series.points)
+            if (p.bytes == edge.bytes && p.value > 0) y = s.y(series.axis, p.value);
+        marks.push_back({&edge, x, y, COLOURS[edge.series % STYLES]});
+    }
+    if (marks.empty()) return "";
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const Mark& a, const Mark& b) { return a.x < b.x; });
+    std::string out = "<g class=\"edges\" font-size=\"10\">\n";
+    // The baseline of a label turned upwards: its glyphs lie to its left.
+    double labelX = LEFT - 100;
+    for (const Mark& mark : marks) {
+        const double height = mark.edge->memory ? 8 : 6;
+        out += "<g class=\"edge\" data-series=\"" + std::to_string(mark.edge->series) +
+               "\" data-bytes=\"" + std::to_string(mark.edge->bytes) + "\"><title>" +
+               escaped(mark.edge->label) + "</title>";
+        if (mark.edge->memory) {
+            labelX = std::min(std::max(mark.x + 11, labelX + 12), RIGHT - 3);
+            out += lineAt(mark.x, std::min(mark.y + 5, BOTTOM), mark.x, BOTTOM,
+                          std::string("stroke=\"") + mark.colour +
+                              "\" stroke-width=\"1.2\" stroke-dasharray=\"2 3\"") +
+                   "<text transform=\"translate(" + number(labelX) + " " + number(BOTTOM - 11) +
+                   ") rotate(-90)\" fill=\"" + mark.colour +
+                   "\" stroke=\"white\" stroke-width=\"3\" stroke-linejoin=\"round\" "
+                   "paint-order=\"stroke\">" +
+                   escaped(mark.edge->label) + "</text>";
+        }
+        out += "<path d=\"M" + number(mark.x) + " " + number(BOTTOM - height) + "L" +
+               number(mark.x + height / 2) + " " + number(BOTTOM) + "L" +
+               number(mark.x - height / 2) + " " + number(BOTTOM) + "Z\" fill=\"" + mark.colour +
+               "\"/></g>\n";
+    }
+    return out + "</g>\n";
 }
 
 // Below the axis title, as many entries a row as fit; returns the rows used.
@@ -311,6 +367,7 @@ std::string chartSvg(const Chart& chart) {
     svg += axes(scales, bandwidth);
     svg += cacheMarkers(chart, scales);
     svg += seriesLines(chart, scales);
+    svg += edgeMarks(chart, scales);
     svg += key;
     return svg + "</svg>\n";
 }

@@ -1,8 +1,10 @@
 // The chart of a sweep as a self-contained SVG file: buffer size on a
 // logarithmic axis in binary units, GB / sec. on the left, latency in
-// nanoseconds on the right, and the machine's caches as marked lines.
+// nanoseconds on the right, the machine's caches as marked lines, and the
+// edges measured on the curves themselves beside them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,11 +29,25 @@ struct ChartCache {
     std::uint64_t bytes = 0;
 };
 
+// Where a series' own curve steps: a mark on the size axis in the series'
+// colour, with the label as its tooltip. The step to main memory is also
+// drawn from the curve's point down to the axis, its label beside it.
+struct ChartEdge {
+    std::size_t series = 0;  // index into Chart::series
+    std::uint64_t bytes = 0;
+    std::string label;  // "measured: 1 thread fill 9 MiB"
+    bool memory = false;
+};
+
 struct Chart {
     std::string title;
     std::string subtitle;  // processor, kernel, time, version
     std::vector<ChartSeries> series;
     std::vector<ChartCache> caches;
+    std::vector<ChartEdge> edges;
+    // Where the "main memory" band starts: a measured edge, or 0 for beyond
+    // the largest cache. No band without caches.
+    std::uint64_t memoryFrom = 0;
 };
 
 constexpr int CHART_WIDTH = 960;

@@ -31,6 +31,13 @@ std::string joined(const std::vector<std::string>& names, const std::string& las
     return text;
 }
 
+// "measured: 1 thread fill 9.5 MiB".
+std::string edgeLabel(const SweepSeries& series, std::uint64_t bytes) {
+    const int threads = series.threads();
+    return "measured: " + std::to_string(threads) + (threads == 1 ? " thread " : " threads ") +
+           series.test->name + " " + binarySize(bytes);
+}
+
 }  // namespace
 
 std::string chartFacts(const MachineFacts& facts, const std::vector<std::string>& kernels,
@@ -71,5 +78,15 @@ Chart sweepChart(const std::vector<SweepResult>& results, const MachineFacts& fa
     chart.caches = chartCaches(facts.caches);
     if (facts.cachesGiven)
         for (ChartCache& cache : chart.caches) cache.label += " (by hand)";
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const std::vector<CurveEdge> edges = resultEdges(results[i]);
+        const std::uint64_t memory = memoryEdge(results[i], edges, facts.caches);
+        for (const CurveEdge& edge : edges)
+            chart.edges.push_back(
+                {i, edge.bytes, edgeLabel(results[i].series, edge.bytes), edge.bytes == memory});
+        // Main memory starts where the last curve to leave its cache does:
+        // a team that reaches more cache than one core is still drawn in it.
+        chart.memoryFrom = std::max(chart.memoryFrom, memory);
+    }
     return chart;
 }

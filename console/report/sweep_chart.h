@@ -1,5 +1,7 @@
 // The chart of a sweep: its series, the machine's caches as marked lines,
-// and a title saying what was measured, where, with what and when.
+// the edges measured on each curve, main memory from where the last curve
+// leaves its cache, and a title saying what was measured, where, with what
+// and when.
 #pragma once
 
 #include <string>

@@ -30,6 +30,7 @@ public:
     void release(void* block, std::size_t bytes) override;
     void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
                  std::size_t bytes) override;
+    PagesObtained takePagesObtained() override { return machine.takePagesObtained(); }
 
     // The first wrong destination found since the last call.
     std::optional<Mismatch> takeMismatch();

@@ -4,7 +4,8 @@
 #include "engine/result_line.h"
 
 ConsolePanel::ConsolePanel(int test, int size, int limit, Reporter& records,
-                           const std::string& program, ConsoleOutput& sink)
+                           const std::string& program, ConsoleOutput& sink,
+                           FineTimedEnvironment& machine)
     : selectedTest(test),
       selectedSize(size),
       cycleLimit(limit),
@@ -12,12 +13,14 @@ ConsolePanel::ConsolePanel(int test, int size, int limit, Reporter& records,
       selection(catalogueSelection(test, size)),
       programName(program),
       output(sink),
-      label(testLabelFor(testKindAt(test).text)) {}
+      label(testLabelFor(testKindAt(test).text)),
+      timed(machine) {}
 
 std::string ConsolePanel::testText() { return testKindAt(selectedTest).text; }
 
 void ConsolePanel::cycleMeasured(const CycleTally& tally, int cycleCount) {
     pending = tally;
+    pendingNs = timed.takeCycleNs();
     pendingCycle = cycleCount;
 }
 
@@ -36,7 +39,8 @@ void ConsolePanel::setResultText(const std::string& text) {
 
     const TeamFigures wholeIsTheThread;
     const std::string line = label + text;
-    const bool written = reporter.cycle({selection, cycle, pending, wholeIsTheThread, line});
+    const bool written =
+        reporter.cycle({selection, cycle, pending, wholeIsTheThread, line, pendingNs});
     // The summary counts only the lines a reader got; a line that cannot be
     // written ends the run.
     if (!written) {

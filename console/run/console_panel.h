@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/run/fine_timed_environment.h"
 #include "engine/bench_panel.h"
 #include "console/report/reporter.h"
 #include "console/sys/console_output.h"
@@ -13,9 +14,11 @@ class ConsolePanel : public BenchPanel {
 public:
     // cycleLimit 0: no limit. The panel ends the loop through consoleRunFlag() once it
     // has printed cycleLimit lines, or when the buffers cannot be obtained.
-    // Errors go to `output` directly; cycles through the reporter.
+    // Errors go to `output` directly; cycles through the reporter, each with
+    // its time on the finer clock of `timed`, the machine the loop runs on.
     ConsolePanel(int testIndex, int sizeIndex, int cycleLimit, Reporter& reporter,
-                 const std::string& programName, ConsoleOutput& output);
+                 const std::string& programName, ConsoleOutput& output,
+                 FineTimedEnvironment& timed);
 
     int sizeIndex() override { return selectedSize; }
     int testIndex() override { return selectedTest; }
@@ -38,7 +41,9 @@ private:
     std::string programName;
     ConsoleOutput& output;
     std::string label;
+    FineTimedEnvironment& timed;
     CycleTally pending;
+    std::uint64_t pendingNs = 0;
     int pendingCycle = 0;  // > 0 while a measured cycle waits for its line
     std::vector<double> samples;
     bool noBuffers = false;

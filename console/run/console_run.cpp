@@ -1,5 +1,6 @@
 #include "console/run/console_run.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "console/cli/console_text.h"
 #include "console/sys/interrupt.h"
 #include "console/sys/noise.h"
+#include "console/report/pages_text.h"
 #include "console/report/records.h"
 #include "console/report/reporter.h"
 #include "console/sweep/sweep_run.h"
@@ -42,10 +44,12 @@ std::vector<double> measureSelection(const RunPlan& plan, const Selection& selec
         cacheNote(1, 2, bufferBytesFor(size.megabytes), size.text, context.facts);
     if (!note.empty()) output.err(note);
 
-    ConsolePanel panel(testIndex, sizeIndex, plan.cycles, reporter, context.programName, output);
     std::optional<CheckedEnvironment> checked;
-    WorkerEnvironment& machine =
-        context.checkResults ? checked.emplace(context.env, consoleRunFlag()) : context.env;
+    FineTimedEnvironment machine(
+        context.checkResults ? checked.emplace(context.env, consoleRunFlag()) : context.env,
+        context.fineClockNs);
+    ConsolePanel panel(testIndex, sizeIndex, plan.cycles, reporter, context.programName, output,
+                       machine);
     consoleRunFlag() = 1;
     const NoiseWatch noise(context.machineLoad);
     // Read after the flag is set: a stop in between is then seen here or by the loop.
@@ -85,6 +89,7 @@ Selection planSelection(const RunPlan& plan, const TestRow& test, int sizeIndex)
 // instructions of the dialog's words for each test of the run once.
 RunHeader runHeader(const RunPlan& plan, const std::string& program) {
     RunHeader run{program, plan.kernelName, plan.kernelName, "", {plan.team().size()}};
+    run.pages = plan.pages;
     if (plan.kernelName != "words") return run;
     for (int t = 0; t < TEST_COUNT; ++t) {
         const bool measured = plan.action == PlanAction::MeasureAll
@@ -170,6 +175,19 @@ int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
     if (!parsed.plan.caches.empty()) {
         context.facts.caches = parsed.plan.caches;
         context.facts.cachesGiven = true;
+    }
+    // Huge pages that cannot be had end the run before anything is measured.
+    const std::vector<PageChoice>& pages = parsed.plan.pages;
+    const bool measures = parsed.plan.action != PlanAction::Help &&
+                          parsed.plan.action != PlanAction::List &&
+                          parsed.plan.action != PlanAction::Version;
+    if (measures && context.hugePages &&
+        std::find(pages.begin(), pages.end(), PageChoice::Huge) != pages.end()) {
+        const std::string refusal = hugePagesRefusal(context.hugePages());
+        if (!refusal.empty()) {
+            output.err(program + ": " + refusal);
+            return EXIT_NO_MEMORY;
+        }
     }
     std::vector<std::string> lines;
     switch (parsed.plan.action) {

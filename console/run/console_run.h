@@ -17,6 +17,7 @@
 #include "engine/address_fit.h"
 #include "engine/cpu_features.h"
 #include "engine/platform/memory_limit.h"
+#include "engine/platform/pages.h"
 #include "engine/platform/topology.h"
 #include "engine/team_machine.h"
 #include "engine/worker_environment.h"
@@ -44,9 +45,16 @@ struct ToolContext {
     // The memory the system and the cgroup can still give, which a team's
     // buffers must fit in; none given, only the address space is asked.
     MemoryRoom (*availableMemory)() = nullptr;
+    // A clock finer than the tick, in nanoseconds, read beside it so that the
+    // dialog's cycles carry their finer figure in the records; none given,
+    // the records have the tick's.
+    std::uint64_t (*fineClockNs)() = nullptr;
     // What else the machine is doing, for the note on noisy figures; none
     // given, only the cycles' spread is judged.
     LoadSource machineLoad = nullptr;
+    // Readies the process for huge pages before a plan that asks for them;
+    // none given, they are asked for as they are.
+    HugePageAccess (*hugePages)() = nullptr;
     // Whether a team's buffers fit in the address space; this process's when
     // not given.
     std::function<AddressFit(int threads, int buffers, std::uint64_t bytes)> addressFit;

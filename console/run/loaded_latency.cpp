@@ -138,7 +138,9 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
 
 int loadedLatencyMain(const RunPlan& plan, ToolContext& context) {
     MemoryChaser chaser;
-    TeamMachine& machine = context.teamMachine ? *context.teamMachine : systemTeamMachine();
+    // The chase and the load on the pages asked for, as a run's buffers.
+    TeamMachine& machine = (context.teamMachine ? *context.teamMachine : systemTeamMachine())
+                               .withPages(plan.pages.front());
     LoadedTools tools{machine, systemPauseClock(), chaser, stopToken(), {}};
     return runLoadedLatency(plan, tools, context);
 }

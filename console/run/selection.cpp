@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "console/cli/console_text.h"
+#include "console/report/pages_text.h"
 #include "engine/buffer_size.h"
 #include "engine/catalogue.h"
 
@@ -40,6 +41,8 @@ std::string differenceSuffix(const Selection& selection) {
     if (selection.test->kernelForms)
         suffix += ", " + selection.kernel + (selection.chosenByTrial ? " (auto)" : "");
     if (selection.sizeIndex < 0) suffix += ", " + selection.sizeLabel();
+    const std::string pages = pagesText(selection.pages);
+    if (!pages.empty()) suffix += ", " + pages;
     return suffix + "]";
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/pages.h"
 #include "engine/test_table.h"
 
 struct Selection {
@@ -19,6 +20,7 @@ struct Selection {
     std::string instructions;    // what its passes run: "rep stosl", "32-byte aligned stores"
     bool chosenByTrial = false;  // "auto" chose the kernel
     bool dialogs = true;         // the dialog's own measurement: no suffix on its lines
+    PagesObtained pages{};       // what its buffers lie on; unknown for the dialog's
 
     std::string testText() const;   // "Fill Memory", "Read Memory"
     std::string sizeLabel() const;  // "100 Mega Byte", "64 KiB"
@@ -33,7 +35,7 @@ struct Selection {
 Selection catalogueSelection(int testIndex, int sizeIndex);
 
 // What follows a result line when the measurement is not the dialog's:
-// "  [16 threads, avx512 streaming]"; empty for the dialog's.
+// "  [16 threads, avx512 streaming, huge pages]"; empty for the dialog's.
 std::string differenceSuffix(const Selection& selection);
 
 // What is said when a destination does not hold what its kernel must have

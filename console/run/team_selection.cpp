@@ -1,11 +1,14 @@
 #include "console/run/team_selection.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 
 #include "console/run/checked_team_machine.h"
 #include "console/sys/interrupt.h"
 #include "console/sys/noise.h"
 #include "console/sys/machine_facts.h"
+#include "console/report/pages_text.h"
 #include "console/report/records.h"
 #include "console/run/team_lines.h"
 #include "engine/address_fit.h"
@@ -97,14 +100,18 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     }
     const PassKernel* kernel = plan.kernel;
 
-    TeamMachine& base = context.teamMachine ? *context.teamMachine : systemTeamMachine();
+    const PageChoice pages = plan.pages.front();
+    TeamMachine& base =
+        (context.teamMachine ? *context.teamMachine : systemTeamMachine()).withPages(pages);
     std::optional<CheckedTeamMachine> checked;
     TeamMachine& machine = context.checkResults ? checked.emplace(base, stopToken()) : base;
     std::vector<double> samples;
     NoiseWatch noise(context.machineLoad);  // started again at the first timed cycle
     std::vector<std::vector<double>> threadSamples(cpus.size());
+    std::vector<double> lags;  // ms from the first thread's end to the last's, a cycle
     {
         Team team(machine, stopToken());
+        machine.takePagesObtained();  // only this team's buffers are told
         const TeamStart start =
             team.start(TeamPlan{static_cast<std::size_t>(selection.bytes), test.buffers, cpus});
         if (start != TeamStart::Ready) {
@@ -113,6 +120,9 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             trouble.noMemory = true;
             return {};
         }
+        selection.pages = machine.takePagesObtained();
+        const std::string pagesNote = pagesShortfallNote(pages, selection.pages);
+        if (!pagesNote.empty()) output.err(pagesNote);
         if (!kernel && !interruptRequested()) {
             kernel = chooseKernel(team, test, static_cast<std::size_t>(selection.bytes),
                                   lastLevelCache(context.facts.caches).bytes, featuresOf(context));
@@ -140,10 +150,16 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
                 figures.threadBytesPerSecond.push_back(threadBytesPerSecond(run));
             const CycleTally tally = tallyOf(cycle);
             const std::string line = cycleLine(selection, n, tally);
-            if (!reporter.cycle({selection, n, tally, figures, line})) break;
+            if (!reporter.cycle({selection, n, tally, figures, line, cycle.elapsedNs})) break;
             samples.push_back(gigabytesPerSecond(tally));
             for (std::size_t t = 0; t < cycle.threads.size() && t < threadSamples.size(); ++t)
                 threadSamples[t].push_back(figures.threadBytesPerSecond[t] / RESULT_LINE_GB);
+            if (!cycle.threads.empty()) {
+                const auto [first, last] = std::minmax_element(
+                    cycle.threads.begin(), cycle.threads.end(),
+                    [](const ThreadRun& a, const ThreadRun& b) { return a.endNs < b.endNs; });
+                lags.push_back(static_cast<double>(last->endNs - first->endNs) / 1e6);
+            }
             if (plan.cycles > 0 && n >= plan.cycles) break;
         }
         team.finish();
@@ -162,5 +178,18 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     reporter.summary(selection, stats, medians);
     const std::string doubt = noise.note(relativeRange(stats), selection.threads);
     if (!doubt.empty()) output.err(doubt);
+    if (medians.size() >= 2 && medians.size() == cpus.size()) {
+        TeamSpread spread{medians,
+                          cpus,
+                          stats.median,
+                          lags.empty() ? 0 : median(lags),
+                          0,
+                          othersSeen(noise.load(), selection.threads)};
+        std::set<std::pair<int, int>> cores;
+        for (const LogicalCpu& cpu : topologyOf(context).cpus)
+            cores.insert({cpu.package, cpu.core});
+        spread.cores = static_cast<int>(cores.size());
+        for (const std::string& note : teamSpreadNotes(spread)) output.err(note);
+    }
     return samples;
 }

@@ -13,6 +13,7 @@
 struct SweepSeries {
     const TestRow* test = findTest("fill");
     PlannedTeam team{{-1}};
+    PageChoice pages = PageChoice::System;  // of its buffers, or the chase's
     int threads() const { return team.size(); }
 };
 
@@ -45,6 +46,10 @@ public:
 
     // The kernel of the series started last, as --kernel names it.
     virtual std::string kernel() = 0;
+
+    // What the buffers of the last point measured lie on; nothing known
+    // where the probe cannot tell.
+    virtual PagesObtained pages() { return {}; }
 };
 
 // The time a point is given: short cycles, the median of several. Large

@@ -6,6 +6,7 @@
 #include "console/run/team_lines.h"
 #include "console/sys/interrupt.h"
 #include "console/sys/noise.h"
+#include "console/report/pages_text.h"
 #include "console/report/records.h"
 #include "console/report/reporter.h"
 #include "console/report/svg_chart.h"
@@ -60,12 +61,13 @@ std::vector<SweepSeries> sweepSeries(const RunPlan& plan) {
     for (const TestRow* test : plan.tests) {
         std::vector<PlannedTeam> teams{PlannedTeam{{-1}}};
         if (test->measure != Measure::Latency) teams = plan.teams;
-        for (const PlannedTeam& team : teams) {
-            const bool seen = std::any_of(out.begin(), out.end(), [&](const SweepSeries& s) {
-                return s.test == test && s.threads() == team.size();
-            });
-            if (!seen) out.push_back(SweepSeries{test, team});
-        }
+        for (const PlannedTeam& team : teams)
+            for (PageChoice pages : plan.pages) {
+                const bool seen = std::any_of(out.begin(), out.end(), [&](const SweepSeries& s) {
+                    return s.test == test && s.threads() == team.size() && s.pages == pages;
+                });
+                if (!seen) out.push_back(SweepSeries{test, team, pages});
+            }
     }
     return out;
 }
@@ -96,6 +98,7 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     const std::unique_ptr<Reporter> reporter = makeReporter(plan.format, output);
     // Latency alone is one thread's chase; otherwise the kernel and counts asked for.
     RunHeader run{program, "chase", "chase", "", {1}};
+    run.pages = plan.pages;
     if (plan.action != PlanAction::Latency) {
         run.kernel = run.kernelAsked = plan.kernelName;
         run.threadCounts.clear();
@@ -130,7 +133,8 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
             tools.progress.show(progressText(done + 1, total, (planned - budgetDone) * rate));
             Spread figure;
             const PointOutcome outcome = tools.probe.measure(bytes, figure);
-            const SweepPoint point{bytes, figure.median, figure.low, figure.high};
+            const SweepPoint point{bytes, figure.median, figure.low, figure.high,
+                                   tools.probe.pages()};
             if (outcome != PointOutcome::Measured) {
                 tools.progress.clear();
                 if (outcome != PointOutcome::Stopped) {
@@ -138,6 +142,11 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
                     output.err(program + ": " + seriesEnd(series, outcome, bytes));
                 }
                 break;
+            }
+            if (result.points.empty()) {
+                const std::string pagesNote =
+                    pagesShortfallNote(series.pages, point.pages, seriesLabel(series));
+                if (!pagesNote.empty()) output.err(pagesNote);
             }
             result.points.push_back(point);
             result.kernel = tools.probe.kernel();

@@ -29,13 +29,16 @@ PointBudget pointBudget(std::uint64_t bytes, int cycles) {
 SystemSweepProbe::SystemSweepProbe(TeamMachine& onMachine, const std::atomic<bool>& stopToken_,
                                    const PassKernel* kernel, std::uint64_t lastLevelBytes,
                                    std::uint64_t (*available)(), int cycles)
-    : stopToken(stopToken_),
+    : base(onMachine),
+      stopToken(stopToken_),
       asked(kernel),
       pointCycles(cycles),
       cacheBytes(lastLevelBytes),
       availableBytes(available),
-      team(onMachine, stopToken_),
-      latency(onMachine, stopToken_) {}
+      machine(&onMachine) {
+    team.emplace(onMachine, stopToken_);
+    latency.emplace(onMachine, stopToken_);
+}
 
 PointOutcome SystemSweepProbe::room(std::uint64_t bytes) const {
     // A 32-bit process cannot even name a block beyond its address space.
@@ -52,6 +55,13 @@ PointOutcome SystemSweepProbe::room(std::uint64_t bytes) const {
 
 void SystemSweepProbe::start(const SweepSeries& series, std::uint64_t largestBytes) {
     finish();
+    TeamMachine& paged = base.withPages(series.pages);
+    if (&paged != machine) {
+        machine = &paged;
+        held = {};
+        latency.emplace(paged, stopToken);
+        team.emplace(paged, stopToken);
+    }
     current = series;
     largest = largestBytes;
     kernelNames.clear();
@@ -60,10 +70,10 @@ void SystemSweepProbe::start(const SweepSeries& series, std::uint64_t largestByt
 
 PointOutcome SystemSweepProbe::obtain(std::uint64_t bytes) {
     if (current.test->measure == Measure::Latency)
-        return latency.reserve(static_cast<std::size_t>(bytes)) ? PointOutcome::Measured
-                                                                : PointOutcome::NoMemory;
-    team.finish();
-    switch (team.start(
+        return latency->reserve(static_cast<std::size_t>(bytes)) ? PointOutcome::Measured
+                                                                 : PointOutcome::NoMemory;
+    team->finish();
+    switch (team->start(
         TeamPlan{static_cast<std::size_t>(bytes), current.test->buffers, current.team.cpus})) {
     case TeamStart::Ready: return PointOutcome::Measured;
     case TeamStart::NoMemory: return PointOutcome::NoMemory;
@@ -80,23 +90,56 @@ PointOutcome SystemSweepProbe::grow(std::uint64_t bytes) {
         std::min(largest, std::max(bytes, bytes * GROWTH / PAGE_BYTES * PAGE_BYTES));
     // The buffers held now are given back first: the larger ones may need
     // their room.
-    team.finish();
+    team->finish();
     capacity = 0;
+    machine->takePagesObtained();  // the next obtain's alone are told
     if (room(want) != PointOutcome::Measured) want = bytes;
     const PointOutcome roomFor = room(want);
     if (roomFor != PointOutcome::Measured) return roomFor;
-    PointOutcome got = obtain(want);
+    PointOutcome outcome = obtain(want);
     // Room ahead that the system will not give is no reason to miss this size.
-    if (got == PointOutcome::NoMemory && want > bytes) got = obtain(want = bytes);
-    if (got != PointOutcome::Measured) return got;
+    if (outcome == PointOutcome::NoMemory && want > bytes) outcome = obtain(want = bytes);
+    if (outcome != PointOutcome::Measured) return outcome;
+    // The chase may keep the buffer it had: what it lies on stays known.
+    const PagesObtained got = machine->takePagesObtained();
+    if (got.bytes) held = got;
     capacity = want;
     if (current.test->measure == Measure::Latency) return PointOutcome::Measured;
-    if (!asked) {
-        TeamTrial trial(team, *current.test, static_cast<std::size_t>(want), cacheBytes);
-        passKernel = chooseFastest(offeredKernels(machineFeatures()), trial);
+    triedBytes = 0;
+    return prepare();
+}
+
+PointOutcome SystemSweepProbe::prepare() {
+    // The buffers are obtained sizes ahead: the part beyond the sizes
+    // measured so far would otherwise be written by the test first in a
+    // timed cycle of a later point. One pass over all of it here takes
+    // whatever a first write costs (a fault, the system backing a page
+    // anew) out of the figures.
+    const PassKernel* kernel = asked ? asked : offeredKernels(machineFeatures()).front();
+    TeamCycleRule once;
+    once.cycleNs = 0;
+    once.passBudget = 1;
+    TeamCycle cycle;
+    if (team->runCycle(*current.test, *kernel, once, cycle)) return PointOutcome::Measured;
+    return stopToken.load() ? PointOutcome::Stopped : PointOutcome::NoThreads;
+}
+
+CachePlace SystemSweepProbe::place(std::uint64_t bytes) const {
+    return cachePlace(bytes, current.test->buffers, current.threads(), cacheBytes);
+}
+
+PointOutcome SystemSweepProbe::choose(std::uint64_t bytes) {
+    // Chosen as a run of the point's size chooses: a trial on the buffers'
+    // whole capacity, eight times larger, would judge the kernels beyond the
+    // cache for points that still fit in it. Points that lie elsewhere
+    // against the cache than the size tried get a trial of their own.
+    if (!asked && (!triedBytes || place(bytes) != place(triedBytes))) {
+        passKernel = chooseKernel(*team, *current.test, static_cast<std::size_t>(bytes), cacheBytes,
+                                  machineFeatures());
         // A trial cut short by a stop is no verdict on the kernels.
         if (stopToken.load()) return PointOutcome::Stopped;
         if (!passKernel) return PointOutcome::NoKernel;
+        triedBytes = bytes;
     }
     if (kernelNames.empty() || kernelNames.back() != passKernel->name)
         kernelNames.push_back(passKernel->name);
@@ -111,10 +154,12 @@ PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, Spread& figure) {
         LatencyBudget rounds;
         rounds.roundNs = budget.cycleNs;
         rounds.rounds = budget.cycles;
-        return latency.measure(static_cast<std::size_t>(bytes), rounds, figure)
+        return latency->measure(static_cast<std::size_t>(bytes), rounds, figure)
                    ? PointOutcome::Measured
                    : PointOutcome::Stopped;
     }
+    const PointOutcome chosen = choose(bytes);
+    if (chosen != PointOutcome::Measured) return chosen;
     TeamCycleRule rule;
     rule.cycleNs = budget.cycleNs;
     rule.passBudget = UNBOUNDED_PASSES;
@@ -122,7 +167,7 @@ PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, Spread& figure) {
     std::vector<double> rates;
     for (int i = 0; i < budget.cycles; ++i) {
         TeamCycle cycle;
-        if (!team.runCycle(*current.test, *passKernel, rule, cycle)) return PointOutcome::Stopped;
+        if (!team->runCycle(*current.test, *passKernel, rule, cycle)) return PointOutcome::Stopped;
         rates.push_back(teamBytesPerSecond(cycle));
     }
     figure = spreadOf(rates);
@@ -130,7 +175,7 @@ PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, Spread& figure) {
 }
 
 void SystemSweepProbe::finish() {
-    team.finish();
+    team->finish();
     capacity = 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -16,17 +15,23 @@ std::string percent(double share) { return std::to_string(std::lround(share * 10
 
 }  // namespace
 
-std::string noiseNote(double spread, const MachineLoad& load, int ownThreads) {
-    std::vector<std::string> seen;
-    if (spread > NOISY_SPREAD) seen.push_back("cycles varied by " + percent(spread));
+std::string othersSeen(const MachineLoad& load, int ownThreads) {
+    std::string seen;
     const double others = load.loadAverage - ownThreads;
     if (load.loadAverage >= 0 && load.cpus > 0 && others >= BUSY_SHARE * load.cpus)
-        seen.push_back("load " + oneDecimal(load.loadAverage) + " on " + std::to_string(load.cpus) +
-                       " CPUs");
+        seen =
+            "load " + oneDecimal(load.loadAverage) + " on " + std::to_string(load.cpus) + " CPUs";
     if (load.stolenShare >= STOLEN_SHARE)
-        seen.push_back(percent(load.stolenShare) + " of CPU time taken by the hypervisor");
+        seen += (seen.empty() ? "" : "; ") + percent(load.stolenShare) +
+                " of CPU time taken by the hypervisor";
+    return seen;
+}
+
+std::string noiseNote(double spread, const MachineLoad& load, int ownThreads) {
+    std::string seen;
+    if (spread > NOISY_SPREAD) seen = "cycles varied by " + percent(spread);
+    const std::string others = othersSeen(load, ownThreads);
+    if (!others.empty()) seen += (seen.empty() ? "" : "; ") + others;
     if (seen.empty()) return "";
-    std::string note = "Note: ";
-    for (std::size_t i = 0; i < seen.size(); ++i) note += (i ? "; " : "") + seen[i];
-    return note + ": these figures are not this machine's best.";
+    return "Note: " + seen + ": these figures are not this machine's best.";
 }

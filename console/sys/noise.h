@@ -34,6 +34,10 @@ constexpr double STOLEN_SHARE = 0.02;
 // when unknown); `ownThreads` the run's own, which the load counts too.
 std::string noiseNote(double spread, const MachineLoad& load, int ownThreads);
 
+// What of that came from others: "load 12.4 on 15 CPUs; 4 % of CPU time
+// taken by the hypervisor", or "" when nothing else was seen running.
+std::string othersSeen(const MachineLoad& load, int ownThreads);
+
 // Where the load comes from: the system's counters (`machineLoad`), or
 // nothing, where the machine is a test's and only the spread is judged.
 using LoadSource = MachineLoad (*)(const CpuTimes& since);
@@ -41,10 +45,11 @@ using LoadSource = MachineLoad (*)(const CpuTimes& since);
 // A start of a figure: remember the counters, then ask for the note.
 class NoiseWatch {
 public:
-    explicit NoiseWatch(LoadSource load) : source(load), start(load ? cpuTimes() : CpuTimes{}) {}
+    explicit NoiseWatch(LoadSource from) : source(from), start(from ? cpuTimes() : CpuTimes{}) {}
     std::string note(double spread, int ownThreads) const {
-        return noiseNote(spread, source ? source(start) : MachineLoad{}, ownThreads);
+        return noiseNote(spread, load(), ownThreads);
     }
+    MachineLoad load() const { return source ? source(start) : MachineLoad{}; }
 
 private:
     LoadSource source;

@@ -24,6 +24,14 @@
 
 namespace {
 
+unsigned long processId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
 const std::string SVG = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg>new</svg>\n";
 const std::string OLD = "<svg>the chart before</svg>\n";
 
@@ -79,11 +87,13 @@ int temporaries(const std::string& directory) {
 
 class ChartFileTest : public ::testing::Test {
 protected:
-    // A directory of each test's own: ctest runs them side by side.
+    // A directory of each test's own, and of this process's: ctest runs them
+    // side by side, and other builds' runs may share the temporary directory.
     void SetUp() override {
         clearInterrupt();
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = ::testing::TempDir() + "chart_file_" + test->test_suite_name() + "_" + test->name();
+        dir = ::testing::TempDir() + "chart_file_" + test->test_suite_name() + "_" + test->name() +
+              "_" + std::to_string(processId());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         dir += "/";

@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
         latency.points.push_back(
             {static_cast<std::uint64_t>(bytes), 1.5 + 100 / (1 + 3e7 / bytes)});
     }
+    // Edges at two of the points, the latency's where main memory starts.
+    chart.edges = {{0, fill.points[40].bytes, "measured: 1 thread fill"},
+                   {1, latency.points[44].bytes, "measured: 1 thread latency", true}};
+    chart.memoryFrom = latency.points[44].bytes;
     chart.series = {fill, latency};
     chart.caches = {{"L1d 32 KiB", 32768}, {"L2 1 MiB", 1 << 20}, {"L3 36 MiB", 36u << 20}};
     std::ofstream(argv[1]) << chartSvg(chart);

@@ -71,9 +71,30 @@ def main():
         points = g.find(SVG + "polyline").get("points").split()
         assert len(points) == 73, (g.get("data-label"), len(points))
     assert sorted(int(g.get("data-bytes")) for g in caches) == [32768, 1 << 20, 36 << 20]
+    check_edges(root, series)
 
     render_and_check(svg_path, work)
     print("chart: %d series, %d cache markers" % (len(series), len(caches)))
+
+
+def check_edges(root, series):
+    """Each measured edge is marked at one of its own series' points, the
+    step to main memory with a line and a label too; main memory's band
+    starts at the edge it names."""
+    edges = [g for g in root.iter(SVG + "g") if g.get("class") == "edge"]
+    assert len(edges) == 2, len(edges)
+    xs = [{p.split(",")[0] for p in g.find(SVG + "polyline").get("points").split()} for g in series]
+    at = {}
+    for edge in edges:
+        x = edge.find(SVG + "path").get("d").split()[0][1:]
+        assert x in xs[int(edge.get("data-series"))], (edge.get("data-series"), x)
+        line = edge.find(SVG + "line")
+        assert line is None or line.get("x1") == x, (x, line.get("x1"))
+        at[int(edge.get("data-bytes"))] = float(x)
+    assert [e.find(SVG + "line") is not None for e in edges] == [False, True]
+    bands = next(g for g in root.iter(SVG + "g") if g.get("class") == "bands")
+    first = bands.find(SVG + "rect")
+    assert abs(float(first.get("x")) - at[int(bands.get("data-memory-from"))]) < 0.11
 
 
 def render_and_check(svg_path, work):

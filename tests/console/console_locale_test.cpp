@@ -60,14 +60,15 @@ TEST(ConsoleLocale, JsonAndCsvKeepPlainDigits) {
         "{\"record\":\"cycle\",\"test\":\"Fill Memory\",\"size\":100,\"size_bytes\":104857600,"
         "\"total_bytes\":209715200,\"threads\":1,\"kernel\":\"words\",\"instructions\":\"" +
             std::string(kernelInstruction(Kernel::Fill)) +
-            "\",\"cycle\":1,\"bytes\":10485760000,\"milliseconds\":1000,"
+            "\",\"pages\":null,\"huge_page_fraction\":null,"
+            "\"cycle\":1,\"bytes\":10485760000,\"milliseconds\":1000,\"nanoseconds\":null,"
             "\"bytes_per_second\":10485760000,\"gb_per_second\":10.0,"
             "\"thread_bytes_per_second\":[10485760000],\"bytes_read\":0,"
             "\"bytes_written\":10485760000}");
     const std::vector<std::string> csv{
         "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,threads,"
-        "kernel,total_bytes",
-        "Fill Memory,100,1,10485760000,1000,10485760000,104857600,10.00,1,words,209715200"};
+        "kernel,total_bytes,nanoseconds,pages",
+        "Fill Memory,100,1,10485760000,1000,10485760000,104857600,10.00,1,words,209715200,,"};
     EXPECT_EQ(runTool({"--cycles", "1", "--format", "csv"}), csv);
 }
 

@@ -80,9 +80,9 @@ TEST_F(ConsoleRun, CsvStartsWithItsHeader) {
     EXPECT_EQ(output.outLines[0], csvHeader());
     // 1 MB at 10 ms a pass: the cycle ends by time, on the first pass past 1000 ms.
     EXPECT_EQ(output.outLines[1],
-              "Fill Memory,1,1,105906176,1010,104857600,1048576,0.10,1,words,2097152");
+              "Fill Memory,1,1,105906176,1010,104857600,1048576,0.10,1,words,2097152,,");
     EXPECT_EQ(output.outLines[2],
-              "Fill Memory,1,2,105906176,1010,104857600,1048576,0.10,1,words,2097152");
+              "Fill Memory,1,2,105906176,1010,104857600,1048576,0.10,1,words,2097152,,");
     ASSERT_EQ(output.errLines.size(), 1u);
     EXPECT_EQ(output.errLines[0].rfind("Summary: Fill Memory on 1 Mega Byte, 2 cycles", 0), 0u);
 }
@@ -172,9 +172,12 @@ TEST_F(ConsoleRun, ACacheNoteComesBeforeASelectionThatFitsInTheLastLevel) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--cycles", "1"});
         EXPECT_EQ(run(args), 0);
+        // The cache notes; a team's threads, timed on this machine's clock,
+        // may also be far enough apart for a note of their own.
         std::vector<std::string> notes;
         for (const std::string& line : output.errLines)
-            if (line.rfind("Note: ", 0) == 0) notes.push_back(line);
+            if (line.rfind("Note: ", 0) == 0 && line.find("measure the cache") != std::string::npos)
+                notes.push_back(line);
         EXPECT_EQ(notes, c.notes) << args[1] << " in " << c.lastLevelBytes;
         // Before the selection's lines, on standard error in every format.
         if (!notes.empty()) {

@@ -80,4 +80,50 @@ TEST(CycleReport, MedianTableHasARowPerKernelAndSizesAsColumns) {
               "Median GB / sec. over 1 cycle (GB = 1,048,576,000 bytes)");
 }
 
+// The words beside a team's spread: which thread was slowest and what the
+// run saw that may explain it, and why the total can be below one thread.
+TEST(CycleReport, TeamSpreadNotesSayWhichThreadAndWhy) {
+    const std::vector<int> pinned{0, 1, 2, 3}, loose(4, -1);
+    const std::string slow =
+        "Note: thread 3 of 4 (CPU 2) was the slowest, 0.27 GB / sec. against 11.59; ";
+    const std::string total =
+        "Note: all 4 threads together made 9.50 GB / sec., less than the fastest thread's own "
+        "11.59: a thread's figure is its bytes over the time from the common start to its own "
+        "end, the total is every thread's bytes over the time to the last thread's end";
+    const std::string totalEnd =
+        ", so threads that end late, or move few bytes while the others wait, hold the total "
+        "below the sum of the threads' figures.";
+    const struct {
+        const char* name;
+        TeamSpread team;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"close together", {{11.0, 11.59, 10.2, 11.3}, pinned, 44.0, 0.4, 4, ""}, {}},
+        {"calm and pinned",
+         {{11.0, 11.59, 0.27, 11.3}, pinned, 34.0, 0.2, 4, ""},
+         {slow + "no high load was seen: another program, the system or, in a virtual machine, the "
+                 "host may still have taken its CPU for a while."}},
+        {"other programs",
+         {{11.0, 11.59, 0.27, 11.3}, pinned, 34.0, 0, 4, "load 12.4 on 4 CPUs"},
+         {slow + "load 12.4 on 4 CPUs: other programs were using the CPUs."}},
+        {"not pinned, more threads than cores",
+         {{11.0, 11.59, 0.27, 11.3}, loose, 34.0, 0, 2, ""},
+         {"Note: thread 3 of 4 was the slowest, 0.27 GB / sec. against 11.59; the threads were "
+          "not pinned: the system may have put two on one CPU or moved them; 4 threads on 2 "
+          "cores: some share a core."}},
+        {"a total below its fastest thread",
+         {{11.0, 11.59, 10.2, 11.3}, pinned, 9.5, 12.34, 4, ""},
+         {total + " (here 12.3 ms after the first's)" + totalEnd}},
+        {"both, no lag known",
+         {{11.0, 11.59, 0.27, 11.3}, pinned, 9.5, 0, 4, ""},
+         {slow + "no high load was seen: another program, the system or, in a virtual machine, the "
+                 "host may still have taken its CPU for a while.",
+          total + totalEnd}},
+        // Equal as the lines show them: 11.594 and 11.586 both read 11.59.
+        {"a total equal as shown", {{11.0, 11.594, 10.2, 11.3}, pinned, 11.586, 3, 4, ""}, {}},
+        {"one thread", {{0.27}, {0}, 0.1, 0, 4, "load 12.4 on 4 CPUs"}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(teamSpreadNotes(c.team), c.notes) << c.name;
+}
+
 }  // namespace

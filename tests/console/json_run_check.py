@@ -37,8 +37,8 @@ def guest_by_cpuid():
 
 def check_run_record(record):
     expected = {"record", "program", "version", "kernel", "kernel_asked", "instructions",
-                "threads", "thread_counts", "processor", "logical_cpus", "caches", "caches_given",
-                "virtual_machine", "hypervisor", "os", "start_utc"}
+                "threads", "thread_counts", "pages_asked", "processor", "logical_cpus", "caches",
+                "caches_given", "virtual_machine", "hypervisor", "os", "start_utc"}
     check(set(record) == expected, f"run record fields {sorted(record)}")
     check(re.fullmatch(r"quillory(-cli)?", record.get("program", "")), "program")
     check(re.fullmatch(r"[0-9]+(\.[0-9]+)*", record.get("version", "")), "version")
@@ -46,6 +46,9 @@ def check_run_record(record):
     check(re.fullmatch(r"[a-z0-9-]+", record.get("kernel", "")), f"kernel {record.get('kernel')!r}")
     check(re.fullmatch(r"[a-z0-9-]+", record.get("kernel_asked", "")), "kernel_asked")
     check(isinstance(record.get("threads"), int) and record["threads"] >= 1, "threads")
+    asked = record.get("pages_asked")
+    check(isinstance(asked, list) and asked and set(asked) <= {"system", "small", "huge"},
+          f"pages_asked {asked!r}")
     check(record.get("processor") is None or isinstance(record["processor"], str), "processor")
     cpus = record.get("logical_cpus")
     check(cpus is None or (isinstance(cpus, int) and cpus >= 1), "logical_cpus")
@@ -72,10 +75,25 @@ def check_run_record(record):
               f"start_utc {start} is not the run's start")
 
 
+def check_pages(record):
+    """What the buffers lay on: unknown for the dialog's own measurement, else
+    a name that agrees with the share on huge pages."""
+    name, share = record.get("pages"), record.get("huge_page_fraction")
+    if name is None:
+        check(share is None, f"huge_page_fraction {share} without pages")
+        return
+    check(name in {"small", "huge", "mixed"}, f"pages {name!r}")
+    check(isinstance(share, (int, float)) and 0 <= share <= 1, f"huge_page_fraction {share}")
+    check((name == "small") == (share == 0) and (name == "huge") == (share >= 0.99),
+          f"pages {name} with huge_page_fraction {share}")
+
+
 def check_cycle(record, number):
+    check_pages(record)
     expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
-                "instructions", "cycle", "bytes", "milliseconds", "bytes_per_second",
-                "gb_per_second", "thread_bytes_per_second", "bytes_read", "bytes_written"}
+                "instructions", "pages", "huge_page_fraction", "cycle", "bytes", "milliseconds",
+                "nanoseconds", "bytes_per_second", "gb_per_second", "thread_bytes_per_second",
+                "bytes_read", "bytes_written"}
     check(set(record) == expected, f"cycle fields {sorted(record)}")
     # What is counted is what is written, or for a test that only reads, what is read.
     check(record["bytes"] in (record["bytes_written"] or record["bytes_read"],),
@@ -93,19 +111,30 @@ def check_cycle(record, number):
     check(record["size_bytes"] == record["size"] * MIB, "size_bytes")
     check(record["bytes"] > 0 and record["bytes"] % record["size_bytes"] == 0,
           "bytes are whole passes")
-    exact = record["bytes"] * 1000 // record["milliseconds"]
-    check(abs(record["bytes_per_second"] - exact) <= 1,
-          f"bytes_per_second {record['bytes_per_second']}, bytes / ms gives {exact}")
+    # The byte figure is the finer clock's; the tick's milliseconds agree with
+    # it within the tick's own step (up to 16 ms on Windows).
+    ns = record["nanoseconds"]
+    if check(isinstance(ns, int) and ns > 0, f"nanoseconds {ns!r}"):
+        check(abs(ns - record["milliseconds"] * 1000000) <= 17000000,
+              f"{ns} ns against {record['milliseconds']} ms")
+        exact = record["bytes"] * 10**9 // ns
+        check(abs(record["bytes_per_second"] - exact) <= 1,
+              f"bytes_per_second {record['bytes_per_second']}, bytes / ns gives {exact}")
     check(abs(record["gb_per_second"] - record["bytes"] / record["milliseconds"] / MIB) <= 0.0051,
           f"gb_per_second {record['gb_per_second']}")
-    check(abs(record["gb_per_second"] - record["bytes_per_second"] / GB) <= 0.0051,
-          "gb_per_second and bytes_per_second disagree")
+    # They differ by as much as the tick and the finer clock do.
+    if isinstance(ns, int) and ns > 0:
+        apart = abs(ns - record["milliseconds"] * 1000000) / ns
+        check(abs(record["gb_per_second"] - record["bytes_per_second"] / GB)
+              <= 0.0051 + record["gb_per_second"] * apart,
+              "gb_per_second and bytes_per_second disagree")
 
 
 def check_summary(record, cycles):
+    check_pages(record)
     expected = {"record", "test", "size", "size_bytes", "total_bytes", "threads", "kernel",
-                "instructions", "cycles", "min_gb_per_second", "median_gb_per_second",
-                "max_gb_per_second", "stream_mb_per_second"}
+                "instructions", "pages", "huge_page_fraction", "cycles", "min_gb_per_second",
+                "median_gb_per_second", "max_gb_per_second", "stream_mb_per_second"}
     if record.get("threads", 1) > 1 and cycles:
         expected |= {"slowest_thread_gb_per_second", "fastest_thread_gb_per_second"}
         check(0 < record["slowest_thread_gb_per_second"] <= record["fastest_thread_gb_per_second"],

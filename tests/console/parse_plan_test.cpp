@@ -182,6 +182,36 @@ const std::string CACHE_LEVELS =
     "--caches takes levels L1 to L4 with their sizes such as L1=32K,L2=512K,L3=64M, not ";
 const std::string CACHE_SIZES = " (a whole number of 4 KiB pages with K, M or G: 48K, 1.25M, 64M)";
 
+struct PagesCase {
+    Args args;
+    std::vector<PageChoice> pages;
+    bool dialogs;  // measured by the dialog's own loop, on the system's pages
+};
+
+constexpr auto SMALL = PageChoice::Small;
+constexpr auto HUGE_PAGES = PageChoice::Huge;
+
+const PagesCase PAGES[] = {
+    {{}, {PageChoice::System}, true},
+    {{"--pages", "small"}, {SMALL}, false},
+    {{"--pages=HUGE", "--size", "1000"}, {HUGE_PAGES}, false},
+    {{"--pages", "small", "--pages", "huge"}, {HUGE_PAGES}, false},  // the later counts
+    {{"--all", "--pages", "small"}, {SMALL}, false},
+    {{"--test", "latency", "--pages", "huge"}, {HUGE_PAGES}, false},
+    // A sweep measures every series on each, in the order given, each once.
+    {{"--sweep", "--test", "latency", "--pages", "huge,small,huge"}, {HUGE_PAGES, SMALL}, false},
+};
+
+TEST(ParsePlan, PagesAreTheSystemsUnlessAskedAndLeaveTheDialogsLoop) {
+    for (const PagesCase& c : PAGES) {
+        const std::string line = lineOf(c.args);
+        const PlanParse r = parsePlan(c.args, machine());
+        ASSERT_TRUE(r.ok) << line << ": " << r.error;
+        EXPECT_EQ(r.plan.pages, c.pages) << line;
+        EXPECT_EQ(r.plan.isDialogs(), c.dialogs) << line;
+    }
+}
+
 struct InvalidCase {
     Args args;
     std::string error;  // the whole line, so that it names the culprit and why
@@ -278,6 +308,13 @@ const InvalidCase INVALID[] = {
     {{"--caches", "L2=512"}, "--caches: '512' is no size for L2" + CACHE_SIZES},
     {{"--caches", "L1=6K"}, "--caches: '6K' is no size for L1" + CACHE_SIZES},
     {{"--caches", "L3=lotsM"}, "--caches: 'lotsM' is no size for L3" + CACHE_SIZES},
+    {{"--pages", "2M"}, "unknown page size '2M' (small or huge; a comma list with --sweep)"},
+    {{"--sweep", "--pages", "small,"},
+     "unknown page size '' (small or huge; a comma list with --sweep)"},
+    {{"--pages"}, "--pages needs a value"},
+    {{"--pages", "small,huge"}, "--pages takes one size, or a comma list with --sweep"},
+    {{"--test", "latency", "--pages", "small,huge"},
+     "--pages takes one size, or a comma list with --sweep"},
     // "--" ends the options: what follows is no option, and the tool takes no other.
     {{"--", "--help"}, "unexpected argument '--help'"},
     {{"--size", "1", "--", "fill"}, "unexpected argument 'fill'"},

@@ -68,7 +68,7 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                 const json record = parsed(line);
                 const std::string resultLine = composeResultLine(t, 7, plain);
                 const auto open = resultLine.find('(');
-                EXPECT_EQ(record.size(), 16u) << line;
+                EXPECT_EQ(record.size(), 19u) << line;
                 EXPECT_EQ(record["threads"], 1);
                 EXPECT_EQ(record["kernel"], "words");
                 EXPECT_EQ(record["instructions"], kernelInstruction(TEST_KINDS[test].kernel));
@@ -83,6 +83,7 @@ TEST(Records, CycleRecordsCarryTheResultLinesFigures) {
                 EXPECT_EQ(record["cycle"], 7);
                 EXPECT_EQ(record["bytes"], t.totalBytes);
                 EXPECT_EQ(record["milliseconds"], t.elapsedMs);
+                EXPECT_TRUE(record["nanoseconds"].is_null()) << "no finer clock given";
                 // Every test of the dialog writes what it counts; a copy reads as much.
                 EXPECT_EQ(record["bytes_written"], t.totalBytes);
                 EXPECT_EQ(record["bytes_read"],
@@ -105,7 +106,7 @@ TEST(Records, AFigureOutOfRangeIsNullNotAWrongNumber) {
         const json record = parsed(jsonCycleRecord(0, 0, 1, t));
         EXPECT_TRUE(record["bytes_per_second"].is_null()) << record.dump();
         const std::vector<std::string> row = csvFields(csvRecord(0, 0, 1, t));
-        ASSERT_EQ(row.size(), 11u);
+        ASSERT_EQ(row.size(), 13u);
         EXPECT_EQ(row[5], "");  // bytes_per_second
     }
     // The conversion itself is defined there: clamped, and 0 for no figure.
@@ -128,6 +129,8 @@ TEST(Records, SummaryRecordsNameTheirUnits) {
                            {"threads", 1},
                            {"kernel", "words"},
                            {"instructions", kernelInstruction(Kernel::Copy)},
+                           {"pages", nullptr},
+                           {"huge_page_fraction", nullptr},
                            {"cycles", 4},
                            {"min_gb_per_second", 6.02},
                            {"median_gb_per_second", 6.16},
@@ -189,6 +192,7 @@ TEST(Records, TheRunRecordSaysWhatRunsWhereAndWhen) {
         {"instructions", "64-byte non-temporal stores"},
         {"threads", 15},
         {"thread_counts", {1, 15}},
+        {"pages_asked", {"system"}},
         {"processor", "Test Processor 1.0"},
         {"logical_cpus", 4},
         {"caches", json::array({{{"level", 1}, {"type", "data"}, {"size_bytes", 32768}},
@@ -253,12 +257,15 @@ TEST(Records, AUtf8NameKeepsItsCharacters) {
 TEST(Records, CsvHasAHeaderAndOneColumnPerField) {
     EXPECT_EQ(csvHeader(),
               "test,size,cycle,bytes,milliseconds,bytes_per_second,size_bytes,gb_per_second,"
-              "threads,kernel,total_bytes");
+              "threads,kernel,total_bytes,nanoseconds,pages");
     EXPECT_EQ(csvRecord(3, 2, 4, tallyOf(10485760000ull, 1000)),
-              "Mem Copy,100,4,10485760000,1000,10485760000,104857600,10.00,1,words,209715200");
+              "Mem Copy,100,4,10485760000,1000,10485760000,104857600,10.00,1,words,209715200,,");
     EXPECT_EQ(csvRecord(1, 3, 1, tallyOf(10485760000ull, 1001)),
               "Zero Memory,1000,1,10485760000,1001,10475284715,1048576000,9.99,1,words,"
-              "2097152000");
+              "2097152000,,");
+    EXPECT_EQ(csvRecord(catalogueSelection(1, 3), 1, tallyOf(10485760000ull, 1001), 1000600000),
+              "Zero Memory,1000,1,10485760000,1001,10479472316,1048576000,9.99,1,words,"
+              "2097152000,1000600000,");
 }
 
 TEST(Records, GigabytesAreThoseOfTheDialogsLine) {

@@ -190,10 +190,11 @@ TEST(SignalRun, SigtermEndsEveryThreadOfATeamWithItsSummary) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     const std::vector<std::string> lines = child.output.lines();
     ASSERT_GE(lines.size(), 3u);
-    const std::string suffix = "  [2 threads, stream]";
+    // Then the pages the system gave.
+    const std::string suffix = "  [2 threads, stream, ";
     const std::string& first = lines.front();
-    ASSERT_GT(first.size(), suffix.size());
-    EXPECT_EQ(first.substr(first.size() - suffix.size()), suffix) << first;
+    EXPECT_NE(first.find(suffix), std::string::npos) << first;
+    EXPECT_EQ(first.back(), ']') << first;
     EXPECT_EQ(lines[lines.size() - 2].rfind("Summary: Fill Memory on 100 Mega Byte, ", 0), 0u);
     EXPECT_EQ(lines.back().rfind("Threads: 2, slowest ", 0), 0u) << lines.back();
 }

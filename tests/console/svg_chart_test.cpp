@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "console/report/svg_chart.h"
@@ -141,6 +142,119 @@ TEST(SvgChart, BandwidthTicksRunByDecadesFromTheLowestToTheHighestFigure) {
     EXPECT_EQ(svg.find(">4<"), std::string::npos);
     EXPECT_EQ(svg.find(">40<"), std::string::npos);
     EXPECT_NE(svg.find("logarithmic"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The x of each point of the series at `index`, as its polyline draws it.
+std::vector<double> pointXs(const std::string& svg, std::size_t index) {
+    std::smatch found;
+    const std::regex polyline("<polyline points=\"([^\"]*)\"");
+    std::string rest = svg;
+    for (std::size_t i = 0; std::regex_search(rest, found, polyline); ++i, rest = found.suffix()) {
+        if (i != index) continue;
+        std::vector<double> xs;
+        std::istringstream points(found[1].str());
+        for (std::string pair; points >> pair;) xs.push_back(std::stod(pair));
+        return xs;
+    }
+    return {};
+}
+
+// The x of every shaded band's left side, in the order drawn.
+std::vector<double> bandStarts(const std::string& svg) {
+    std::vector<double> starts;
+    std::smatch found;
+    const std::regex rect("<rect x=\"([^\"]*)\"[^>]*fill=\"#f2f2f2\"");
+    for (std::string rest = svg; std::regex_search(rest, found, rect); rest = found.suffix())
+        starts.push_back(std::stod(found[1].str()));
+    return starts;
+}
+
+// Sizes of twoSeries(): 4 KiB doubling up to 1 GiB, so 2^n bytes is point n - 12.
+constexpr std::size_t pointOf(int log2Bytes) { return static_cast<std::size_t>(log2Bytes - 12); }
+
+// Every edge a mark on the size axis at its point's x, in its series'
+// colour, named in its tooltip; the step to main memory also a line and a
+// label.
+TEST(SvgChart, AMeasuredEdgeIsMarkedAtItsPointInItsSeriesColour) {
+    Chart chart = twoSeries();
+    chart.edges = {{0, 1u << 23, "measured: 1 thread fill 8 MiB", true},
+                   {1, 1u << 20, "measured: 1 thread latency 1 MiB", false},
+                   {7, 1u << 20, "of no series", true}};
+    const std::string svg = chartSvg(chart);
+    const struct {
+        std::size_t series;
+        int log2Bytes;
+        const char* colour;
+        const char* label;
+        bool memory;
+    } marks[] = {{0, 23, "#08306b", "measured: 1 thread fill 8 MiB", true},
+                 {1, 20, "#e6550d", "measured: 1 thread latency 1 MiB", false}};
+    EXPECT_EQ(count(svg, "<g class=\"edge\""), 2u) << "the edge of no series is left out";
+    for (const auto& mark : marks) {
+        const std::string head = "<g class=\"edge\" data-series=\"" + std::to_string(mark.series) +
+                                 "\" data-bytes=\"" + std::to_string(1ull << mark.log2Bytes) +
+                                 "\">";
+        const auto at = svg.find(head);
+        ASSERT_NE(at, std::string::npos) << head;
+        const std::string group = svg.substr(at, svg.find("</g>", at) - at);
+        const double x = pointXs(svg, mark.series)[pointOf(mark.log2Bytes)];
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(group, found, std::regex("<path d=\"M([^ ]*) ")));
+        EXPECT_NEAR(std::stod(found[1].str()), x, 0.11) << "the axis mark";
+        EXPECT_NE(group.find(std::string("fill=\"") + mark.colour + "\"/>"), std::string::npos)
+            << group;
+        EXPECT_NE(group.find(std::string("<title>") + mark.label + "</title>"), std::string::npos);
+        EXPECT_EQ(std::regex_search(group, found, std::regex("<line x1=\"([^\"]*)\"")),
+                  mark.memory);
+        if (!mark.memory) {
+            EXPECT_EQ(group.find("<text"), std::string::npos) << group;
+            continue;
+        }
+        EXPECT_NEAR(std::stod(found[1].str()), x, 0.11) << "the line down from the point";
+        EXPECT_NE(group.find(std::string("stroke=\"") + mark.colour), std::string::npos) << group;
+        EXPECT_NE(group.find(std::string("fill=\"") + mark.colour + "\" stroke=\"white\""),
+                  std::string::npos)
+            << "the label in the series' colour: " << group;
+        EXPECT_NE(group.find(std::string(">") + mark.label + "</text>"), std::string::npos);
+    }
+}
+
+TEST(SvgChart, MainMemoryStartsAtTheMeasuredEdgeWhenThereIsOne) {
+    const struct {
+        std::uint64_t memoryFrom;
+        int startLog2;  // 0: the reported L3's line
+        std::size_t bands;
+    } cases[] = {
+        {0, 0, 2},          // L1, L2, L3, memory: the memory and L2 stretches shaded
+        {1u << 28, 28, 3},  // past the L3: the stretch from it to the edge is a level of its own
+        {1u << 23, 23, 2},  // before the L3: the L3 is inside main memory
+        {36u << 20, 0, 2},  // on the L3 itself
+    };
+    for (const auto& c : cases) {
+        Chart chart = twoSeries();
+        chart.memoryFrom = c.memoryFrom;
+        const std::string svg = chartSvg(chart);
+        const std::vector<double> starts = bandStarts(svg);
+        ASSERT_EQ(starts.size(), c.bands) << c.memoryFrom;
+        double expected = 0;
+        if (c.startLog2) {
+            expected = pointXs(svg, 0)[pointOf(c.startLog2)];
+        } else {
+            std::smatch line;
+            ASSERT_TRUE(std::regex_search(
+                svg, line, std::regex("data-bytes=\"37748736\"><line x1=\"([^\"]*)\"")));
+            expected = std::stod(line[1].str());
+        }
+        EXPECT_NEAR(starts.front(), expected, 0.11) << c.memoryFrom;
+        std::smatch label;
+        ASSERT_TRUE(
+            std::regex_search(svg, label, std::regex("<text x=\"([^\"]*)\"[^>]*class=\"memory\"")));
+        EXPECT_NEAR(std::stod(label[1].str()), (expected + CHART_WIDTH - 78) / 2, 0.11);
+    }
 }
 
 }  // namespace

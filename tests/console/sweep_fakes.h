@@ -21,6 +21,8 @@ public:
     // Anything but Measured ends the series at that size.
     std::function<PointOutcome(const SweepSeries&, std::uint64_t bytes)> refuse;
     int stopAfter = -1;  // points before a Ctrl+C
+    // What the series' buffers lie on; none given, nothing is known.
+    std::function<PagesObtained(const SweepSeries&)> pagesGiven;
     std::vector<Started> started;
     std::vector<std::uint64_t> measured;
     int finished = 0;
@@ -50,9 +52,11 @@ public:
         return PointOutcome::Measured;
     }
     void finish() override { ++finished; }
+    PagesObtained pages() override { return pagesGiven ? pagesGiven(current) : PagesObtained{}; }
     std::string kernel() override {
-        return current.test->measure == Measure::Latency ? "chase" : "words";
+        return current.test->measure == Measure::Latency ? "chase" : bandwidthKernel;
     }
+    std::string bandwidthKernel = "words";
 
 private:
     SweepSeries current;

@@ -3,9 +3,13 @@
 // available refused before anything is obtained for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "console/sweep/sweep_sizes.h"
@@ -109,6 +113,102 @@ TEST_F(SweepProbeTest, BuffersTheSystemRefusesEndTheSeriesAsNoMemory) {
     EXPECT_EQ(outcomes.back(), PointOutcome::NoMemory);
     EXPECT_EQ(outcomes.front(), PointOutcome::Measured);
     EXPECT_EQ(machine.counting.counts().liveBlocks, 0u);
+}
+
+// A machine on which the fastest kernel depends on the size a pass covers:
+// below twice CACHE one kernel, from there on another, as on real
+// processors, whose step lies somewhere near the last level's size. A
+// pass costs a nanosecond a byte with the fastest kernel, two with the
+// others, and `firstWriteNs` more for each byte of a block that no pass
+// wrote before, as a page's first write costs a fault.
+class SizedMachine : public FakeTeamMachine {
+public:
+    static constexpr std::uint64_t CACHE = 1 * MIB;
+
+    std::string inCache, beyond;  // the fastest kernel on each side
+    std::uint64_t firstWriteNs = 0;
+
+    void runPass(const TestRow&, const PassKernel& kernel, void* const* buffers,
+                 std::size_t bytes) override {
+        const std::string& fastest = bytes >= 2 * CACHE ? beyond : inCache;
+        std::uint64_t cost = (kernel.name == fastest ? 1 : 2) * bytes;
+        std::lock_guard<std::mutex> lock(guard);
+        std::size_t& written = writtenBytes[buffers[0]];
+        if (bytes > written) cost += firstWriteNs * (bytes - written);
+        written = std::max(written, bytes);
+        now.fetch_add(cost);
+        last = {bytes, kernel.name};
+    }
+
+    void release(void* block, std::size_t bytes) override {
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            writtenBytes.erase(block);
+        }
+        FakeTeamMachine::release(block, bytes);
+    }
+
+    // What the latest pass covered, and with which kernel.
+    std::pair<std::size_t, std::string> lastPass() {
+        std::lock_guard<std::mutex> lock(guard);
+        return last;
+    }
+
+private:
+    std::mutex guard;
+    std::map<void*, std::size_t> writtenBytes;
+    std::pair<std::size_t, std::string> last;
+};
+
+TEST(SweepProbeKernel, AutoRunsEachPointOnTheKernelOfItsOwnSide) {
+    // Buffers grow at 64 KiB, 608 KiB and 5.7 MiB: the second lasts from
+    // points near the cache's edge to points beyond it. Both kernels are
+    // every machine's, and auto tries both on either side.
+    SizedMachine machine;
+    machine.inCache = "words";
+    machine.beyond = "libc";
+    std::atomic<bool> stop{false};
+    SystemSweepProbe probe(machine, stop, nullptr, SizedMachine::CACHE, nullptr, 1);
+    const SweepSeries fill{findTest("fill"), PlannedTeam{{-1}}};
+    const std::vector<std::uint64_t> sizes = sweepSizes(64 * KIB, 16 * MIB);
+    probe.start(fill, sizes.back());
+    for (std::uint64_t bytes : sizes) {
+        Spread figure;
+        ASSERT_EQ(probe.measure(bytes, figure), PointOutcome::Measured) << bytes;
+        // The point's own cycles come last.
+        const std::pair<std::size_t, std::string> last = machine.lastPass();
+        EXPECT_EQ(last.first, bytes);
+        EXPECT_EQ(last.second, bytes >= 2 * SizedMachine::CACHE ? machine.beyond : machine.inCache)
+            << bytes;
+    }
+    probe.finish();
+    expectEveryBlockBack(machine);
+}
+
+TEST(SweepProbeBuffers, NoPointPaysForTheFirstWriteOfItsBuffers) {
+    // Each first write costs ten times a pass's own: a point whose cycles
+    // reached a part of its buffers no pass had written would read low.
+    for (const PassKernel* kernel : {&words(), static_cast<const PassKernel*>(nullptr)}) {
+        SCOPED_TRACE(kernel ? "words" : "auto");
+        SizedMachine machine;
+        machine.inCache = machine.beyond = "words";
+        machine.firstWriteNs = 10;
+        std::atomic<bool> stop{false};
+        SystemSweepProbe probe(machine, stop, kernel, SizedMachine::CACHE, nullptr, 1);
+        for (const char* test : {"fill", "copy"}) {
+            const SweepSeries series{findTest(test), PlannedTeam{{-1}}};
+            const std::vector<std::uint64_t> sizes = sweepSizes(16 * KIB, 4 * MIB);
+            probe.start(series, sizes.back());
+            for (std::uint64_t bytes : sizes) {
+                Spread figure;
+                ASSERT_EQ(probe.measure(bytes, figure), PointOutcome::Measured) << bytes;
+                // A byte a nanosecond, as the test counts its bytes.
+                EXPECT_DOUBLE_EQ(figure.low, 1e9) << test << " at " << bytes;
+            }
+            probe.finish();
+        }
+        expectEveryBlockBack(machine);
+    }
 }
 
 }  // namespace

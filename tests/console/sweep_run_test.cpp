@@ -104,10 +104,18 @@ TEST_F(SweepRun, ASizeIsEachThreadsBuffersInATeamAsOnOneThread) {
     EXPECT_EQ(output.outLines.back(), "    64 KiB       64.00      256.00") << "no edge, no line";
 }
 
+// A series of a test on the given CPUs, each entry one thread's.
+SweepSeries seriesOf(const char* test, std::vector<int> cpus) {
+    SweepSeries series;
+    series.test = findTest(test);
+    series.team.cpus = std::move(cpus);
+    return series;
+}
+
 TEST(SweepTable, OneSizeIsOneRow) {
-    const SweepResult one{{findTest("fill"), {{0}}}, "words", {{8u << 20, 1048576000.0}}};
+    const SweepResult one{seriesOf("fill", {0}), "words", {{8u << 20, 1048576000.0}}};
     const SweepResult team{
-        {findTest("fill"), {std::vector<int>(15, -1)}}, "words", {{8u << 20, 2097152000.0}}};
+        seriesOf("fill", std::vector<int>(15, -1)), "words", {{8u << 20, 2097152000.0}}};
     const std::vector<std::string> lines = sweepTableLines({one, team});
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3], "     8 MiB        1.00        2.00");
@@ -150,11 +158,20 @@ TEST_F(SweepRun, CsvHasAHeaderAndARowAPoint) {
     EXPECT_EQ(run({"--sweep", "4K:8K", "--test", "fill,latency", "--format", "csv"}), 0);
     EXPECT_EQ(output.outLines, (std::vector<std::string>{
                                    csvPointHeader(),
-                                   "fill,1,words,4096,4194304000,4.00,,4096,3.92,4.08,,",
-                                   "fill,1,words,8192,8388608000,8.00,,8192,7.84,8.16,,",
-                                   "latency,1,chase,4096,,,4.000,4096,,,3.920,4.080",
-                                   "latency,1,chase,8192,,,8.000,8192,,,7.840,8.160",
+                                   "fill,1,words,4096,4194304000,4.00,,4096,3.92,4.08,,,system,",
+                                   "fill,1,words,8192,8388608000,8.00,,8192,7.84,8.16,,,system,",
+                                   "latency,1,chase,4096,,,4.000,4096,,,3.920,4.080,system,",
+                                   "latency,1,chase,8192,,,8.000,8192,,,7.840,8.160,system,",
                                }));
+}
+
+TEST_F(SweepRun, CsvQuotesTheKernelsOfAnAutoSeries) {
+    probe.bandwidthKernel = "avx2, stream";
+    EXPECT_EQ(run({"--sweep", "4K:4K", "--kernel", "auto", "--format", "csv"}), 0);
+    EXPECT_EQ(output.outLines,
+              (std::vector<std::string>{csvPointHeader(),
+                                        "fill,1,\"avx2, stream\",4096,4194304000,4.00,,4096,3.92,"
+                                        "4.08,,,system,"}));
 }
 
 TEST_F(SweepRun, LatencyAloneIsOneFigure) {
@@ -163,6 +180,61 @@ TEST_F(SweepRun, LatencyAloneIsOneFigure) {
     ASSERT_EQ(output.outLines.size(), 1u);
     EXPECT_EQ(output.outLines[0].rfind("Latency on 1 MiB: 1024.0 ns a load", 0), 0u)
         << output.outLines[0];
+}
+
+// A system that gives 4 KiB pages whatever is asked, or what was asked.
+PagesObtained smallAlways(const SweepSeries&) { return {8192, 0}; }
+PagesObtained asAsked(const SweepSeries& series) {
+    return {8192, series.pages == PageChoice::Huge ? 8192u : 0u};
+}
+
+TEST_F(SweepRun, BothPageSizesAreOneSeriesEachNamedInLinesAndRecords) {
+    probe.pagesGiven = asAsked;
+    EXPECT_EQ(run({"--sweep", "4K:8K", "--test", "latency", "--pages", "small,huge"}), 0);
+    ASSERT_EQ(probe.started.size(), 2u);
+    EXPECT_EQ(probe.started[0].series.pages, PageChoice::Small);
+    EXPECT_EQ(probe.started[1].series.pages, PageChoice::Huge);
+    EXPECT_TRUE(hasLine("Latency, 1 thread, small pages, 8 KiB: 8.0 ns a load (7.8 to 8.2)"));
+    EXPECT_TRUE(hasLine("Latency, 1 thread, huge pages, 8 KiB: 8.0 ns a load (7.8 to 8.2)"));
+    EXPECT_TRUE(hasLine("      Size  Latency 1T small   Latency 1T huge"));
+    EXPECT_TRUE(output.errLines.empty()) << output.errLines.front();
+
+    output = CapturedOutput();
+    EXPECT_EQ(
+        run({"--sweep", "4K:4K", "--test", "latency", "--pages", "huge,small", "--format", "json"}),
+        0);
+    ASSERT_EQ(output.outLines.size(), 3u);
+    const auto run = nlohmann::json::parse(output.outLines[0]);
+    EXPECT_EQ(run["pages_asked"], nlohmann::json({"huge", "small"}));
+    const auto huge = nlohmann::json::parse(output.outLines[1]);
+    const auto small = nlohmann::json::parse(output.outLines[2]);
+    EXPECT_EQ(huge["pages_asked"], "huge");
+    EXPECT_EQ(huge["pages"], "huge");
+    EXPECT_EQ(huge["huge_page_fraction"], 1.0);
+    EXPECT_EQ(small["pages_asked"], "small");
+    EXPECT_EQ(small["pages"], "small");
+    EXPECT_EQ(small["huge_page_fraction"], 0.0);
+}
+
+TEST_F(SweepRun, HugePagesTheSystemWithheldAreSaidOnceASeries) {
+    probe.pagesGiven = smallAlways;
+    EXPECT_EQ(run({"--sweep", "4K:16K", "--test", "fill,latency", "--pages", "huge"}), 0);
+    ASSERT_EQ(output.errLines.size(), 2u);
+    EXPECT_EQ(output.errLines[0].rfind("Note: Fill Memory, 1 thread, huge pages: huge pages were "
+                                       "asked for, and the system gave 4 KiB pages: ",
+                                       0),
+              0u)
+        << output.errLines[0];
+    EXPECT_EQ(output.errLines[1].rfind("Note: Latency, 1 thread, huge pages: ", 0), 0u);
+}
+
+TEST_F(SweepRun, TheLatencyFigureSaysWhichPagesItWasMeasuredOn) {
+    probe.pagesGiven = smallAlways;
+    EXPECT_EQ(run({"--test", "latency", "--size", "8K"}), 0);
+    ASSERT_EQ(output.outLines.size(), 1u);
+    EXPECT_EQ(output.outLines[0],
+              "Latency on 8 KiB: 8.0 ns a load (a chase through randomly linked 64-byte lines, on "
+              "4 KiB pages)");
 }
 
 TEST_F(SweepRun, LatencyCyclesAreRepeatedFiguresAndTheirSpread) {
@@ -252,8 +324,8 @@ TEST_F(SweepRun, AChartThatCannotBeWrittenStopsBeforeMeasuring) {
 }
 
 TEST(SweepChart, TitlesTheRunAndMarksTheDataCaches) {
-    SweepResult fill{{findTest("fill"), {{0, 1}}}, "avx2", {{4096, 2 * 1048576000.0}}};
-    SweepResult latency{{findTest("latency"), {{-1}}}, "chase", {{4096, 1.5}}};
+    SweepResult fill{seriesOf("fill", {0, 1}), "avx2", {{4096, 2 * 1048576000.0}}};
+    SweepResult latency{seriesOf("latency", {-1}), "chase", {{4096, 1.5}}};
     const Chart chart = sweepChart({fill, latency}, fixedFacts(), "quillory 1.2");
     EXPECT_EQ(chart.title, "Fill Memory and Latency by buffer size");
     EXPECT_EQ(chart.subtitle,

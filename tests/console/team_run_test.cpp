@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -261,6 +262,71 @@ TEST_F(TeamRun, TheDialogsSelectionStillRunsTheDialogsWorker) {
     ASSERT_EQ(output.outLines.size(), 2u);
     EXPECT_EQ(output.outLines[0].rfind("Fill Memory : 10.00 GB / sec. (", 0), 0u);
     EXPECT_TRUE(endsWith(output.outLines[0], ")  / measuring loop:1")) << "no suffix";
+}
+
+}  // namespace
+
+namespace {
+
+// A team machine on which the thread bound to one CPU sees its clock jump
+// by seconds at its first pass: it ends far behind the others, with the
+// bytes of one pass.
+class StragglerMachine : public FakeTeamMachine {
+public:
+    explicit StragglerMachine(int slowCpu) : slow(slowCpu) {}
+
+    std::uint64_t nowNs() override {
+        const std::uint64_t shared = FakeTeamMachine::nowNs();
+        std::lock_guard<std::mutex> lock(late);
+        return shared + behind[std::this_thread::get_id()];
+    }
+    void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
+                 std::size_t bytes) override {
+        FakeTeamMachine::runPass(test, kernel, buffers, bytes);
+        const std::map<std::thread::id, int> cpus = boundCpus();
+        const auto self = cpus.find(std::this_thread::get_id());
+        std::lock_guard<std::mutex> lock(late);
+        if (self != cpus.end() && self->second == slow) behind[self->first] += 5000000000ull;
+    }
+
+private:
+    int slow;
+    std::mutex late;
+    std::map<std::thread::id, std::uint64_t> behind;
+};
+
+TEST(TeamSpreadRun, AStragglerIsNamedAndTheTotalBelowTheFastestExplained) {
+    clearInterrupt();
+    SteadyMachine machine;
+    CapturedOutput output;
+    StragglerMachine team(3);
+    ToolContext context{machine, output, "quillory", fixedFacts(), false};
+    context.teamMachine = &team;
+    context.topology = fourCpus();
+    context.features = FEATURE_SSE2;
+    context.addressFit = [](int threads, int, std::uint64_t bytes) {
+        return AddressFit{true, bytes, threads};
+    };
+    EXPECT_EQ(consoleMain({"--threads", "4", "--size", "1M", "--cycles", "1"}, context), 0);
+    std::vector<std::string> notes;
+    for (const std::string& line : output.errLines)
+        if (line.rfind("Note: thread ", 0) == 0 || line.rfind("Note: all ", 0) == 0)
+            notes.push_back(line);
+    ASSERT_EQ(notes.size(), 2u) << ::testing::PrintToString(output.errLines);
+    // One thread a CPU, the cores' first hardware threads first: CPU 3 is the fourth.
+    EXPECT_EQ(notes[0].rfind("Note: thread 4 of 4 (CPU 3) was the slowest, ", 0), 0u) << notes[0];
+    EXPECT_NE(notes[0].find("; 4 threads on 2 cores: some share a core."), std::string::npos)
+        << notes[0];
+    EXPECT_EQ(notes[1].rfind("Note: all 4 threads together made ", 0), 0u) << notes[1];
+    // The first to end does so by the 1 s deadline (earlier when the
+    // others' passes moved the shared clock before it began), the straggler
+    // 5 s after the start.
+    std::smatch lag;
+    ASSERT_TRUE(
+        std::regex_search(notes[1], lag, std::regex(" \\(here ([0-9.]+) ms after the first's\\)")))
+        << notes[1];
+    EXPECT_GE(std::stod(lag[1].str()), 3990);
+    EXPECT_LE(std::stod(lag[1].str()), 5010);
 }
 
 }  // namespace

@@ -37,10 +37,14 @@ protected:
         context.features = features;
         context.addressFit = addressFit;
         context.availableMemory = availableMemory;
+        context.fineClockNs = fineClockNs;
+        context.hugePages = hugePages;
         return consoleMain(args, context);
     }
 
     MemoryRoom (*availableMemory)() = nullptr;  // the system's memory: not asked
+    std::uint64_t (*fineClockNs)() = nullptr;  // the dialog's cycles on the tick alone
+    HugePageAccess (*hugePages)() = nullptr;    // huge pages: not readied
 
     Machine machine;
     CapturedOutput output;

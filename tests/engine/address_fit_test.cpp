@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/platform/pages.h"
@@ -171,10 +172,13 @@ TEST(AddressFit, ThisProcessHasRoomForASmallTeamAndSaysWhatFitsOfALargeOne) {
     } else {
         EXPECT_TRUE(large.fits);
         // Beyond the address space: what is offered instead is memory there is.
+        // Other programs change what is available between two readings: the
+        // larger of the readings either side bounds what was offered.
         const std::uint64_t huge = std::uint64_t{4} << 40;
+        const std::uint64_t before = availableMemoryBytes();
         const AddressFit beyond = fitInThisProcess(64, 2, huge);
         EXPECT_FALSE(beyond.fits);
-        if (const std::uint64_t available = availableMemoryBytes()) {
+        if (const std::uint64_t available = std::max(before, availableMemoryBytes())) {
             EXPECT_LE(beyond.largestBytes * 128, available);
             EXPECT_LE(static_cast<std::uint64_t>(beyond.mostThreads) * 2 * huge, available);
         }

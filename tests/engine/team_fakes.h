@@ -49,6 +49,10 @@ public:
     std::function<bool(int cpu)> refuseCpu;
     std::function<void()> afterPass;  // on the thread that ran the pass
     std::atomic<std::int64_t> readings{0};
+    // The pages each caller asked for, and what the fake system gives for
+    // them; none given, it cannot tell.
+    std::vector<PageChoice> pagesAsked;
+    std::function<PagesObtained(PageChoice)> pagesGiven;
 
     std::uint64_t nowNs() override {
         ++readings;
@@ -87,6 +91,16 @@ public:
             passes.push_back({std::this_thread::get_id(), at, kernel.name, bytes, dest});
         }
         if (afterPass) afterPass();
+    }
+
+    TeamMachine& withPages(PageChoice pages) override {
+        pagesAsked.push_back(pages);
+        return *this;
+    }
+
+    PagesObtained takePagesObtained() override {
+        const PageChoice pages = pagesAsked.empty() ? PageChoice::System : pagesAsked.back();
+        return pagesGiven ? pagesGiven(pages) : PagesObtained{};
     }
 
     std::vector<Pass> takePasses() {

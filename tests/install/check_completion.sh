@@ -33,6 +33,8 @@ offers --kernel "" -- $kernels
 offers --kernel w -- words
 offers --format "" -- text json csv
 offers --pin "" -- cores none
+offers --pages "" -- small huge
+offers --sweep --pages small,h -- small,huge
 # Every test --list names: the dialog's by index and name, the terminal's own by name.
 tests=$("$tool" --list | sed -n '/(--test)/,/^Sizes/p' | grep -v -e '(--test)' -e '^Sizes' |
         awk '{ print ($1 ~ /^[0-9]+$/ ? $2 : $1) }' | sort | tr '\n' ' ')
