@@ -61,9 +61,9 @@ double calibratePause(PauseClock& clock, std::uint64_t spanNs, int rounds) {
 }
 
 const std::vector<double>& defaultInjectionDelays() {
-    static const std::vector<double> delays{0,    2,    8,    15,   50,   100,  200,
-                                            300,  400,  500,  700,  1000, 1300, 1700,
-                                            2500, 3500, 5000, 9000, 20000};
+    static const std::vector<double> delays{
+        0, 0.5, 1, 2, 4, 8, 15, 50, 100, 200, 300, 400, 500, 700, 1000, 1300, 1700, 2500, 3500, 5000,
+        9000, 20000};
     return delays;
 }
 

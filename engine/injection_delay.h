@@ -30,7 +30,8 @@ double calibratePause(PauseClock& clock, std::uint64_t spanNs = 2000000, int rou
 // The delays a loaded run steps through, from none to a wait at which the
 // load threads' traffic no longer matters: nanoseconds after each line.
 // A pause costs from one to dozens of nanoseconds by processor, so the
-// steps are named in time and turned into pauses by the calibration.
+// steps are named in time and turned into pauses by the calibration; they
+// are finest below 10 ns, where a team of load threads nears its peak.
 const std::vector<double>& defaultInjectionDelays();
 
 struct InjectionStep {

@@ -109,10 +109,19 @@ std::string loadedTableHeader() {
     return "  Delay ns  Pauses a line   Latency ns          (range)   Load GB/s";
 }
 
+namespace {
+
+// Whole nanoseconds, but for the fractions of the shortest delays.
+std::string delayText(double ns) {
+    return fixed(ns, ns < 10 && std::floor(ns) != ns ? 1 : 0);
+}
+
+}  // namespace
+
 std::string loadedRow(const LoadedStep& step) {
     const std::string range =
         "(" + fixed(step.latencyNs.low, 1) + "-" + fixed(step.latencyNs.high, 1) + ")";
-    return padLeft(fixed(step.delay.ns, 0), 10) + padLeft(fixed(step.delay.iterations, 2), 15) +
+    return padLeft(delayText(step.delay.ns), 10) + padLeft(fixed(step.delay.iterations, 2), 15) +
            padLeft(fixed(step.latencyNs.median, 1), 13) + padLeft(range, 17) +
            padLeft(fixed(step.loadBytesPerSecond / LOADED_GB, 2), 12);
 }
@@ -131,7 +140,7 @@ std::vector<std::string> loadedSummaryLines(const LoadedSeries& series) {
             fixed(busiest.latencyNs.median, 1) + " ns (" + share(busiest.latencyNs.median, idle) +
             " of the chase alone), load " + fixed(busiest.loadBytesPerSecond / LOADED_GB, 2) +
             " GB/s (" + share(busiest.loadBytesPerSecond, peak) + " of the load alone)",
-        "Summary: at " + fixed(idlest.delay.ns, 0) + " ns delay: latency " +
+        "Summary: at " + delayText(idlest.delay.ns) + " ns delay: latency " +
             fixed(idlest.latencyNs.median, 1) + " ns (" + share(idlest.latencyNs.median, idle) +
             " of the chase alone)",
     };

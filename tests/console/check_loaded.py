@@ -12,7 +12,7 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_chart import SVG, render_and_check  # noqa: E402
 
-STEPS = 19
+STEPS = 22
 
 
 def main():
