@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::size_t TOUCH_STRIDE = 4096;
 
+// Each thread's fold of what it read goes somewhere the compiler must
+// assume is looked at: a word of its own, since one word that every thread
+// wrote after each pass would bounce between their caches.
+thread_local volatile std::uint32_t passSink = 0;
+
 class SystemTeamMachine : public TeamMachine {
 public:
     explicit SystemTeamMachine(PageChoice choice) : pages(choice) {}
@@ -48,8 +53,7 @@ public:
 
     void runPass(const TestRow& test, const PassKernel& kernel, void* const* buffers,
                  std::size_t bytes) override {
-        // The read fold goes somewhere the compiler must assume is looked at.
-        sink.store(test.pass(kernel, buffers, bytes), std::memory_order_relaxed);
+        passSink = test.pass(kernel, buffers, bytes);
     }
 
     TeamMachine& withPages(PageChoice choice) override { return systemTeamMachine(choice); }
@@ -71,7 +75,6 @@ public:
 
 private:
     const PageChoice pages;
-    std::atomic<std::uint32_t> sink{0};
     std::mutex guard;
     std::vector<PageSpan> obtained;  // since the last take, still held
 };

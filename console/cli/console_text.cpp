@@ -155,6 +155,17 @@ std::vector<std::string> sweepUsageLines() {
         "                        each, named by its pages",
         "  --threads, --pin and --kernel shape the bandwidth tests only; latency is",
         "  one unbound thread's pointer chase.",
+        "",
+        "Latency under load:",
+        "  --loaded-latency      one thread chases pointers on a CPU of its own while",
+        "                        the others load memory with --test (default read; a",
+        "                        comma list gives a curve each), waiting a delay after",
+        "                        each cache line, from none to 20 us; each step gives",
+        "                        the chase's ns and the load's GB/s (10^9 bytes read",
+        "                        and written). --threads N or all (default all),",
+        "                        --size of each buffer (default 100M), --cycles the",
+        "                        chase's rounds a step (default 3), --plot FILE.svg",
+        "                        the curve of latency against bandwidth",
     };
     lines.insert(lines.end(), rest.begin(), rest.end());
     return lines;

@@ -23,6 +23,7 @@ const OptionSpec OPTIONS[] = {
     {"--pages", Arity::One},    {"--all", Arity::None},  {"--list", Arity::None},
     {"--version", Arity::None}, {"--help", Arity::None}, {"--caches", Arity::One},
     {"--stream", Arity::None},  {"--mixes", Arity::None},
+    {"--loaded-latency", Arity::None},
 };
 
 const OptionSpec* optionNamed(const std::string& name) {
@@ -271,9 +272,31 @@ std::string otherRunThan(const Tokens& tokens, const std::string& table) {
     return "";
 }
 
+// A loaded run takes a list of mixes, one thread count of at least two
+// (the chase and a load thread) and a chart.
+std::string refusedLoaded(const Tokens& tokens, const RunPlan& plan,
+                          const std::vector<int>& counts) {
+    for (const char* run : {"--sweep", "--all", "--stream", "--mixes"})
+        if (tokens.has(run))
+            return "--loaded-latency and " + std::string(run) +
+                   " are two different runs; give one of them";
+    for (const TestRow* test : plan.tests)
+        if (test->measure != Measure::Bandwidth || !(test->offered & OFFER_RUN))
+            return "--loaded-latency loads memory with a bandwidth test such as read, copy or "
+                   "triad, not " + std::string(test->name);
+    if (tokens.has("--kernel") && !plan.kernel)
+        return "--loaded-latency runs one named kernel; --kernel auto is not offered";
+    if (counts.size() > 1) return "--threads takes one count with --loaded-latency";
+    if (plan.pages.size() > 1) return "--pages takes one size with --loaded-latency";
+    if (counts.front() == 1)
+        return "--loaded-latency needs two threads at least: one chases, the others load";
+    return "";
+}
+
 // The options a mode has no use for, each refused with why.
 std::string refusedCombination(const Tokens& tokens, const RunPlan& plan,
                                const std::vector<int>& counts) {
+    if (tokens.has("--loaded-latency")) return refusedLoaded(tokens, plan, counts);
     const bool sweep = tokens.has("--sweep");
     const std::string table = tableAction(tokens);
     if (!table.empty()) {
@@ -356,6 +379,11 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     Tokens tokens;
     std::vector<int> counts{1};  // -1 for all
     std::string error = tokenize(args, tokens);
+    if (error.empty() && tokens.has("--loaded-latency")) {
+        // All threads, loading with reads, unless the line says otherwise.
+        counts = {-1};
+        plan.tests = {findTest("read")};
+    }
     if (error.empty()) error = readValues(tokens, machine, plan, counts);
     if (error.empty()) error = refusedCombination(tokens, plan, counts);
     if (!error.empty()) return failure(error);
@@ -368,6 +396,8 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
         plan.action = PlanAction::Stream;
     else if (tokens.has("--mixes"))
         plan.action = PlanAction::Mixes;
+    else if (tokens.has("--loaded-latency"))
+        plan.action = PlanAction::LoadedLatency;
     else if (tokens.has("--sweep"))
         plan.action = PlanAction::Sweep;
     else if (tokens.has("--all"))
@@ -386,8 +416,9 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     // Their own size is the machine's, known when they run.
     if (table) plan.sizeIndex = -1;
     if (table && !tokens.has("--size")) plan.bytes = 0;
-    if (plan.action == PlanAction::Latency && !tokens.has("--size"))
-        plan.bytes = LATENCY_DEFAULT_BYTES;
+    const bool chases =
+        plan.action == PlanAction::Latency || plan.action == PlanAction::LoadedLatency;
+    if (chases && !tokens.has("--size")) plan.bytes = LATENCY_DEFAULT_BYTES;
 
     // Thread counts become CPUs once, here; the same count is one team.
     const int all = std::max(1, allThreadsCount(machine.topology));
@@ -408,7 +439,8 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     plan.teams.clear();
     plan.pinned = pin == "cores";
     for (int n : resolved) {
-        const bool pinned = pin == "cores" || (pin.empty() && (n > 1 || tokens.has("--sweep")));
+        const bool pinned = pin == "cores" || (pin.empty() && (n > 1 || tokens.has("--sweep") ||
+                                                               tokens.has("--loaded-latency")));
         plan.pinned = plan.pinned || pinned;
         plan.teams.push_back(planTeam(n, pinned, machine.topology));
     }

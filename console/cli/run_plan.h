@@ -20,8 +20,20 @@
 enum class OutputFormat { Text, Json, Csv };
 
 // Stream: STREAM's four functions and its table; Mixes: one table of the
-// traffic mixes. Both on all threads, beyond the caches.
-enum class PlanAction { Measure, MeasureAll, Sweep, Latency, Stream, Mixes, List, Help, Version };
+// traffic mixes. Both on all threads, beyond the caches. LoadedLatency: a
+// chase beside threads loading memory, step by step.
+enum class PlanAction {
+    Measure,
+    MeasureAll,
+    Sweep,
+    Latency,
+    Stream,
+    Mixes,
+    LoadedLatency,
+    List,
+    Help,
+    Version
+};
 
 enum class PinChoice { Default, Cores, None };
 

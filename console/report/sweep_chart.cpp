@@ -40,6 +40,16 @@ std::string edgeLabel(const SweepSeries& series, std::uint64_t bytes) {
 
 }  // namespace
 
+std::string chartFacts(const MachineFacts& facts, const std::vector<std::string>& kernels,
+                       const std::string& versionText) {
+    std::vector<std::string> parts;
+    addOnce(parts, facts.processor.empty() ? "unknown processor" : facts.processor);
+    if (!kernels.empty()) addOnce(parts, "kernel " + joined(kernels, ", "));
+    addOnce(parts, facts.startUtc);
+    addOnce(parts, versionText);
+    return joined(parts, ", ");
+}
+
 std::vector<ChartCache> chartCaches(const std::vector<CacheLevel>& caches) {
     std::vector<ChartCache> marks;
     for (const CacheLevel& cache : caches) {
@@ -64,12 +74,7 @@ Chart sweepChart(const std::vector<SweepResult>& results, const MachineFacts& fa
     }
     chart.title =
         (tests.empty() ? std::string("Sweep") : joined(tests, " and ")) + " by buffer size";
-    std::vector<std::string> parts;
-    addOnce(parts, facts.processor.empty() ? "unknown processor" : facts.processor);
-    if (!kernels.empty()) addOnce(parts, "kernel " + joined(kernels, ", "));
-    addOnce(parts, facts.startUtc);
-    addOnce(parts, versionText);
-    chart.subtitle = joined(parts, ", ");
+    chart.subtitle = chartFacts(facts, kernels, versionText);
     chart.caches = chartCaches(facts.caches);
     if (facts.cachesGiven)
         for (ChartCache& cache : chart.caches) cache.label += " (by hand)";

@@ -14,5 +14,10 @@
 Chart sweepChart(const std::vector<SweepResult>& results, const MachineFacts& facts,
                  const std::string& versionText);
 
+// What a chart's subtitle says of the run: the processor, the kernels, the
+// start and the version.
+std::string chartFacts(const MachineFacts& facts, const std::vector<std::string>& kernels,
+                       const std::string& versionText);
+
 // The caches that hold data: "L1d 32 KiB per core", "L3 35.8 MiB shared".
 std::vector<ChartCache> chartCaches(const std::vector<CacheLevel>& caches);

@@ -6,6 +6,7 @@
 
 #include "console/run/checked_environment.h"
 #include "console/run/console_panel.h"
+#include "console/run/loaded_latency.h"
 #include "console/cli/console_text.h"
 #include "console/sys/interrupt.h"
 #include "console/sys/noise.h"
@@ -206,6 +207,7 @@ int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
     case PlanAction::Latency: return sweepMain(parsed.plan, context);
     case PlanAction::Stream:
     case PlanAction::Mixes: return runTable(parsed.plan, context);
+    case PlanAction::LoadedLatency: return loadedLatencyMain(parsed.plan, context);
     }
     for (const std::string& line : lines) output.out(line);
     return exitCodeOf(RunTrouble{}, context);
