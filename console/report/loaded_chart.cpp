@@ -13,6 +13,7 @@ using svg::DASHES;
 using svg::escaped;
 using svg::lineAt;
 using svg::marker;
+using svg::opening;
 using svg::number;
 using svg::STYLES;
 using svg::textAt;
@@ -201,15 +202,7 @@ std::string loadedChartSvg(const LoadedChart& chart) {
     int legendRows = 0;
     const std::string key = legend(chart, legendRows);
     const int height = CHART_HEIGHT + std::max(0, legendRows - 1) * static_cast<int>(LEGEND_ROW);
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-        std::to_string(CHART_WIDTH) + "\" height=\"" + std::to_string(height) +
-        "\" viewBox=\"0 0 " + std::to_string(CHART_WIDTH) + " " + std::to_string(height) +
-        "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
-    out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    out += textAt(LEFT, 26, chart.title, "font-size=\"17\" font-weight=\"bold\" fill=\"#111\"");
-    out += textAt(LEFT, 44, chart.subtitle, "font-size=\"12\" fill=\"#555\"");
+    std::string out = opening(CHART_WIDTH, height, LEFT, chart.title, chart.subtitle);
     out += axes(scales);
     double idleLabelY = 0, peakLabelY = 0;
     for (std::size_t i = 0; i < chart.series.size(); ++i)

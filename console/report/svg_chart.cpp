@@ -14,6 +14,7 @@ using svg::STYLES;
 using svg::escaped;
 using svg::lineAt;
 using svg::marker;
+using svg::opening;
 using svg::niceCeiling;
 using svg::niceFloor;
 using svg::number;
@@ -354,15 +355,7 @@ std::string chartSvg(const Chart& chart) {
     const std::string key = legend(chart, legendRows);
     const int height = CHART_HEIGHT + std::max(0, legendRows - 1) * static_cast<int>(LEGEND_ROW);
 
-    std::string svg =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-        std::to_string(CHART_WIDTH) + "\" height=\"" + std::to_string(height) +
-        "\" viewBox=\"0 0 " + std::to_string(CHART_WIDTH) + " " + std::to_string(height) +
-        "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += textAt(LEFT, 26, chart.title, "font-size=\"17\" font-weight=\"bold\" fill=\"#111\"");
-    svg += textAt(LEFT, 44, chart.subtitle, "font-size=\"12\" fill=\"#555\"");
+    std::string svg = opening(CHART_WIDTH, height, LEFT, chart.title, chart.subtitle);
     svg += levelBands(chart, scales);
     svg += axes(scales, bandwidth);
     svg += cacheMarkers(chart, scales);

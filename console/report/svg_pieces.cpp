@@ -34,6 +34,18 @@ std::string textAt(double x, double y, const std::string& text, const std::strin
            escaped(text) + "</text>\n";
 }
 
+std::string opening(int width, int height, double left, const std::string& title,
+                    const std::string& subtitle) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
+           std::to_string(width) + " " + std::to_string(height) +
+           "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n"
+           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" +
+           textAt(left, 26, title, "font-size=\"17\" font-weight=\"bold\" fill=\"#111\"") +
+           textAt(left, 44, subtitle, "font-size=\"12\" fill=\"#555\"");
+}
+
 std::string lineAt(double x1, double y1, double x2, double y2, const std::string& attributes) {
     return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
            "\" y2=\"" + number(y2) + "\" " + attributes + "/>\n";

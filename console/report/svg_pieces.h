@@ -21,6 +21,11 @@ std::string lineAt(double x1, double y1, double x2, double y2, const std::string
 // The marker of series `style` at (x, y): circle, square, triangle or open diamond.
 std::string marker(int style, double x, double y, const char* colour);
 
+// A chart's document up to its drawing: the SVG element of `width` by
+// `height`, a white ground, and the title and subtitle from `left`.
+std::string opening(int width, int height, double left, const std::string& title,
+                    const std::string& subtitle);
+
 // 1, 2 or 5 times a power of ten, at least `value`.
 double niceCeiling(double value);
 // 5, 2 or 1 times a power of ten, at most `value`.
