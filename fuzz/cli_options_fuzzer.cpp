@@ -60,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const PlannedTeam& team : p.teams)
         FUZZ_CHECK(team.size() >= 1 && team.size() <= MAX_THREADS);
     FUZZ_CHECK(p.sizeIndex >= -1 && p.sizeIndex < SIZE_COUNT);
-    FUZZ_CHECK(p.bytes >= 4096 && p.bytes % 4096 == 0);
+    // Whole pages, or for the tables without --size none yet: they choose
+    // theirs from the machine's caches when they run.
+    const bool table = p.action == PlanAction::Stream || p.action == PlanAction::Mixes;
+    FUZZ_CHECK((p.bytes >= 4096 && p.bytes % 4096 == 0) || (table && p.bytes == 0));
     FUZZ_CHECK(p.cycles >= 0);
     FUZZ_CHECK(p.kernel != nullptr || p.kernelName == "auto");
     if (p.action == PlanAction::MeasureAll) FUZZ_CHECK(p.cycles >= 1);
