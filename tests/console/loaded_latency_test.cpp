@@ -2,6 +2,8 @@
 // fake machine as text, json and csv, stopped or whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -87,11 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{{"--loaded-latency", "--kernel", "auto"}, "auto is not offered"},
                     RefusedCase{{"--loaded-latency=1"}, "takes no value"}));
 
+// Every load thread pauses on it at once: its clock is one atomic count.
 class FixedPauses : public PauseClock {
 public:
-    std::uint64_t nowNs() override { return now; }
+    std::uint64_t nowNs() override { return now.load(); }
     void pause(std::uint64_t iterations) override { now += iterations * 2; }
-    std::uint64_t now = 0;
+    std::atomic<std::uint64_t> now{0};
 };
 
 // A chase that takes a block and answers at once with figures that grow a
@@ -110,7 +113,7 @@ public:
     }
     void release(TeamMachine& machine) override { machine.release(block, 0); }
     void* block = nullptr;
-    int calls = 0;
+    std::atomic<int> calls{0};  // the load threads read it while the chase counts
 };
 
 struct LoadedToolRig {
