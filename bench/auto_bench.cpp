@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/number_list.h"
 #include "engine/buffer_size.h"
 #include "engine/kernel_choice.h"
 #include "engine/platform/cache_info.h"
@@ -159,16 +160,6 @@ void compare(const Options& opt, const std::vector<int>& cpus, std::size_t bytes
         *std::min_element(earlierWorst.begin(), earlierWorst.end()), median(earlierSeconds),
         obtainSeconds, loadBefore, loadAverage());
     std::fflush(stdout);
-}
-
-std::vector<int> numberList(const char* text) {
-    std::vector<int> list;
-    for (const char* p = text; *p;) {
-        list.push_back(std::atoi(p));
-        while (*p && *p != ',') ++p;
-        if (*p == ',') ++p;
-    }
-    return list;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/number_list.h"
 #include "bench/reference_harness.h"
 #include "engine/buffer_size.h"
 #include "engine/kernel_choice.h"
@@ -87,16 +88,6 @@ void compare(const Options& opt, const std::vector<int>& cpus, std::size_t bytes
                 chosen ? chosen->name : "-", autoRate, bestRef > 0 ? autoRate / bestRef : 0.0,
                 bestOurs > 0 ? autoRate / bestOurs : 0.0);
     std::fflush(stdout);
-}
-
-std::vector<int> numberList(const char* text) {
-    std::vector<int> list;
-    for (const char* p = text; *p;) {
-        list.push_back(std::atoi(p));
-        while (*p && *p != ',') ++p;
-        if (*p == ',') ++p;
-    }
-    return list;
 }
 
 const char* const USAGE =

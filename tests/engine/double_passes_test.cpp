@@ -13,41 +13,20 @@
 
 #include "engine/kernel_family.h"
 #include "engine/test_table.h"
+#include "tests/common/guarded_buffer.h"
 
 namespace {
 
-constexpr std::size_t GUARD = 96;
-constexpr unsigned char GUARD_BYTE = 0xC3;
-
-// `bytes` at `offset` from a 64-byte boundary, guard bytes on both sides.
-class GuardedDoubles {
+// A guarded buffer read and written as doubles.
+class GuardedDoubles : public GuardedBuffer {
 public:
-    GuardedDoubles(std::size_t length, std::size_t offset)
-        : store(length + 2 * GUARD + 64, GUARD_BYTE), bytes(length) {
-        const auto base = reinterpret_cast<std::uintptr_t>(store.data()) + GUARD;
-        start = store.data() + GUARD + (64 - base % 64) % 64 + offset;
-    }
-    unsigned char* data() { return start; }
+    using GuardedBuffer::GuardedBuffer;
     double at(std::size_t i) const {
         double value;
-        std::memcpy(&value, start + 8 * i, sizeof value);
+        std::memcpy(&value, data() + 8 * i, sizeof value);
         return value;
     }
-    void set(std::size_t i, double value) { std::memcpy(start + 8 * i, &value, sizeof value); }
-    // Every byte outside the first `inside` is still a guard byte.
-    bool untouchedBeyond(std::size_t inside) const {
-        for (const unsigned char* p = store.data(); p < start; ++p)
-            if (*p != GUARD_BYTE) return false;
-        for (const unsigned char* p = start + inside; p < store.data() + store.size(); ++p)
-            if (*p != GUARD_BYTE) return false;
-        return true;
-    }
-    std::vector<unsigned char> contents() const { return {start, start + bytes}; }
-
-private:
-    std::vector<unsigned char> store;
-    unsigned char* start;
-    std::size_t bytes;
+    void set(std::size_t i, double value) { std::memcpy(data() + 8 * i, &value, sizeof value); }
 };
 
 // Every form the machine can run, not only the widest of each name.

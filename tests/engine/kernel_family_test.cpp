@@ -9,38 +9,11 @@
 
 #include "engine/kernel_family.h"
 #include "engine/test_table.h"
+#include "tests/common/guarded_buffer.h"
 
 namespace {
 
-constexpr std::size_t GUARD = 128;
-constexpr unsigned char GUARD_BYTE = 0xA5;
-
-// A buffer at a chosen offset from a 64-byte boundary, with guard bytes
-// on both sides, so a pass that writes one byte too many or too few shows.
-class Guarded {
-public:
-    Guarded(std::size_t length, std::size_t offset)
-        : store(length + 2 * GUARD + 64, GUARD_BYTE), bytes(length) {
-        const auto base = reinterpret_cast<std::uintptr_t>(store.data()) + GUARD;
-        start = store.data() + (GUARD + ((64 - base % 64) % 64) + offset);
-    }
-    unsigned char* data() { return start; }
-    bool guardsIntact() const {
-        for (const unsigned char* p = store.data(); p < start; ++p)
-            if (*p != GUARD_BYTE) return false;
-        for (const unsigned char* p = start + bytes; p < store.data() + store.size(); ++p)
-            if (*p != GUARD_BYTE) return false;
-        return true;
-    }
-    std::vector<unsigned char> contents() const { return {start, start + bytes}; }
-
-private:
-    std::vector<unsigned char> store;
-    unsigned char* start;
-
-public:
-    std::size_t bytes;
-};
+using Guarded = GuardedBuffer;
 
 // The fold as the kernels define it: XOR of the 32-bit words from the first byte.
 std::uint32_t referenceFold(const unsigned char* p, std::size_t n) {
