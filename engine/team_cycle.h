@@ -20,6 +20,9 @@ struct TeamCycle {
     std::uint64_t elapsedNs = 0;  // to the last thread's end; at least 1
     std::uint64_t totalBytes = 0;
     std::vector<ThreadRun> threads;
+    // Paced only: each pass over every thread's buffers, from its release
+    // to the last thread's arrival.
+    std::vector<std::uint64_t> passNs;
 };
 
 inline double bytesPerSecond(std::uint64_t bytes, std::uint64_t ns) {

@@ -12,6 +12,8 @@ struct Team::Worker {
     std::uint64_t batch = 1;  // kept from cycle to cycle
     ThreadRun run;
     bool stopped = false;
+    bool keepsTime = false;               // the first: it keeps a paced cycle's releases
+    std::vector<std::uint64_t> releases;  // of every pass, and the end of the last
 };
 
 namespace {
@@ -69,6 +71,7 @@ TeamStart Team::start(const TeamPlan& plan) {
         workers.push_back(std::make_unique<Worker>());
         Worker& worker = *workers.back();
         worker.cpu = cpu;
+        worker.keepsTime = workers.size() == 1;
         try {
             worker.thread = std::thread(&Team::work, this, std::ref(worker));
             ++started;
@@ -98,6 +101,7 @@ bool Team::runCycle(const TestRow& t, const PassKernel& k, const TeamCycleRule& 
     test = &t;
     rule = r;
     reported = 0;
+    barrier.reset(size());
     order = Order::Cycle;
     ++generation;
     // The common start: taken last, just before the threads are let go.
@@ -113,6 +117,10 @@ bool Team::runCycle(const TestRow& t, const PassKernel& k, const TeamCycleRule& 
         stopped = stopped || worker->stopped;
     }
     if (stopped) return false;
+    const std::vector<std::uint64_t>& releases = workers.front()->releases;
+    if (rule.paced)
+        for (std::size_t p = 1; p < releases.size(); ++p)
+            cycle.passNs.push_back(releases[p] - releases[p - 1]);
     totalTeamCycle(cycle);
     out = cycle;
     return true;
@@ -148,7 +156,10 @@ void Team::work(Worker& worker) {
         seen = generation;
         if (order != Order::Cycle) break;
         lock.unlock();
-        runOwnCycle(worker);
+        if (rule.paced)
+            runPacedCycle(worker);
+        else
+            runOwnCycle(worker);
         lock.lock();
         ++reported;
         changed.notify_all();
@@ -162,9 +173,14 @@ void Team::work(Worker& worker) {
     }
 }
 
+// Written by the coordinator under the lock before this cycle's order, as
+// is everything else of the cycle the threads read.
+std::size_t Team::passBytes() const {
+    return rule.bytes && rule.bytes < bufferBytes ? rule.bytes : bufferBytes;
+}
+
 void Team::runOwnCycle(Worker& worker) {
-    // Written by the coordinator under the lock before this cycle's order.
-    const std::size_t bytes = rule.bytes && rule.bytes < bufferBytes ? rule.bytes : bufferBytes;
+    const std::size_t bytes = passBytes();
     TeamSteps steps(env, *test, *kernel, worker.buffers, bytes, startNs, stopToken);
     CycleRule cycleRule;
     cycleRule.limit = rule.cycleNs;
@@ -176,4 +192,39 @@ void Team::runOwnCycle(Worker& worker) {
     worker.run.bytes = static_cast<std::uint64_t>(run.passes) * countedBytes(*test, bytes);
     worker.run.endNs = run.elapsed;
     worker.stopped = run.stopped;
+}
+
+void Team::runPacedCycle(Worker& worker) {
+    const std::size_t bytes = passBytes();
+    std::int64_t passes = 0;  // the same in every thread at every arrival
+    // Only the last thread to arrive decides, for all of them.
+    auto decide = [&] {
+        PassBarrier::Release release;
+        release.atNs = env.nowNs();
+        const std::uint64_t elapsed = release.atNs > startNs ? release.atNs - startNs : 0;
+        if (stopToken.load(std::memory_order_relaxed))
+            release.verdict = PassBarrier::Verdict::Stopped;
+        else if (passes >= rule.passBudget || (passes > 0 && elapsed > rule.cycleNs))
+            release.verdict = PassBarrier::Verdict::Done;
+        else
+            release.verdict = PassBarrier::Verdict::Pass;
+        return release;
+    };
+    // Room made before the first release, so that keeping a time seldom
+    // allocates inside a timed pass.
+    worker.releases.clear();
+    if (worker.keepsTime) worker.releases.reserve(1024);
+    PassBarrier::Release release = barrier.arrive(decide);
+    if (worker.keepsTime) worker.releases.push_back(release.atNs);
+    while (release.verdict == PassBarrier::Verdict::Pass) {
+        env.runPass(*test, *kernel, worker.buffers, bytes);
+        ++passes;
+        release = barrier.arrive(decide);
+        if (worker.keepsTime) worker.releases.push_back(release.atNs);
+    }
+    worker.run.cpu = worker.cpu;
+    worker.run.passes = passes;
+    worker.run.bytes = static_cast<std::uint64_t>(passes) * countedBytes(*test, bytes);
+    worker.run.endNs = release.atNs > startNs ? release.atNs - startNs : 0;
+    worker.stopped = release.verdict == PassBarrier::Verdict::Stopped;
 }

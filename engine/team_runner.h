@@ -2,6 +2,9 @@
 // as many as the plan says. The threads start every cycle together and stop at one common
 // deadline. The caller owns the stop token: once it is set, a running
 // cycle ends at the threads' next reading of the clock and is not counted.
+// A paced cycle runs as STREAM's loops do: the threads meet at a barrier
+// before every pass and after it, and each pass is timed from its release
+// to the last thread's arrival.
 #pragma once
 
 #include <atomic>
@@ -14,6 +17,7 @@
 
 #include "engine/catalogue.h"
 #include "engine/kernel_family.h"
+#include "engine/pass_barrier.h"
 #include "engine/team_cycle.h"
 #include "engine/team_machine.h"
 
@@ -31,6 +35,7 @@ struct TeamCycleRule {
     std::int64_t passBudget = 1;         // per thread
     std::uint64_t batchSpanNs = 100000;  // small passes read the clock about this often
     std::size_t bytes = 0;               // of each buffer to pass over; 0: all of it
+    bool paced = false;                  // a barrier after every pass, each pass timed
 };
 
 class Team {
@@ -60,6 +65,8 @@ private:
 
     void work(Worker& worker);
     void runOwnCycle(Worker& worker);
+    void runPacedCycle(Worker& worker);
+    std::size_t passBytes() const;
 
     TeamMachine& env;
     const std::atomic<bool>& stopToken;
@@ -77,4 +84,5 @@ private:
     const PassKernel* kernel = nullptr;
     TeamCycleRule rule;
     std::uint64_t startNs = 0;
+    PassBarrier barrier;
 };

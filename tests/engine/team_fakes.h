@@ -46,6 +46,11 @@ public:
     std::atomic<std::uint64_t> now{5000};
     std::atomic<std::uint64_t> passNs{1000000};
     std::map<std::string, std::uint64_t> kernelNs;  // cost by kernel name, else passNs
+    // Given a cost for any CPU, passes run side by side: one takes its CPU's
+    // cost (else passNs) from the clock as it began, and the clock, when
+    // read, has reached the latest end of the passes that ran. Set before
+    // the team starts.
+    std::map<int, std::uint64_t> cpuNs;
     std::function<bool(int cpu)> refuseCpu;
     std::function<void()> afterPass;  // on the thread that ran the pass
     std::atomic<std::int64_t> readings{0};
@@ -56,6 +61,7 @@ public:
 
     std::uint64_t nowNs() override {
         ++readings;
+        if (!cpuNs.empty()) raise(now, latestEnd.load());
         return now.load();
     }
 
@@ -84,8 +90,16 @@ public:
                  std::size_t bytes) override {
         void* dest = buffers[0];
         const auto found = kernelNs.find(kernel.name);
-        const std::uint64_t cost = found == kernelNs.end() ? passNs.load() : found->second;
-        const std::uint64_t at = now.fetch_add(cost);
+        std::uint64_t cost = found == kernelNs.end() ? passNs.load() : found->second;
+        std::uint64_t at = 0;
+        if (cpuNs.empty()) {
+            at = now.fetch_add(cost);
+        } else {
+            const auto own = cpuNs.find(boundCpus()[std::this_thread::get_id()]);
+            if (own != cpuNs.end()) cost = own->second;
+            at = now.load();
+            raise(latestEnd, at + cost);
+        }
         {
             std::lock_guard<std::mutex> lock(guard);
             passes.push_back({std::this_thread::get_id(), at, kernel.name, bytes, dest});
@@ -125,6 +139,13 @@ public:
     }
 
 private:
+    static void raise(std::atomic<std::uint64_t>& value, std::uint64_t to) {
+        std::uint64_t seen = value.load();
+        while (seen < to && !value.compare_exchange_weak(seen, to)) {
+        }
+    }
+
+    std::atomic<std::uint64_t> latestEnd{0};
     std::mutex guard;
     std::vector<Pass> passes;
     std::map<std::thread::id, int> bound;
