@@ -92,31 +92,66 @@ std::string instructionsLine(const MixTable& table) {
     return line;
 }
 
+// STREAM's columns of a row: its best rate and the times of its passes.
+struct PacedFigures {
+    std::size_t passes = 0;
+    double bestMegabytes = 0, avgSeconds = 0, minSeconds = 0, maxSeconds = 0;
+};
+
+PacedFigures pacedOf(const MixRow& row) {
+    PacedFigures figures;
+    const std::vector<double>& times = row.passSeconds;
+    figures.passes = times.size();
+    if (times.empty()) return figures;
+    const auto [least, most] = std::minmax_element(times.begin(), times.end());
+    figures.minSeconds = *least;
+    figures.maxSeconds = *most;
+    figures.avgSeconds = mean(times);
+    figures.bestMegabytes = *least > 0 ? bytesPerPass(row.selection) / *least / 1e6 : INFINITY;
+    return figures;
+}
+
+// "Copy 212, Scale 180, Add 150, Triad 151": the passes each row's best is of.
+std::string passesText(const MixTable& table) {
+    std::string text;
+    for (const MixRow& row : table.rows)
+        text += (text.empty() ? "" : ", ") + std::string(row.mix) + " " +
+                std::to_string(row.passSeconds.size());
+    return text;
+}
+
 std::vector<std::string> streamLines(const MixTable& table) {
-    std::vector<std::string> lines{"STREAM's table from Quillory's figures: " + runText(table),
-                                   padRight("Function", 12) + padLeft("Best Rate MB/s", 14) +
-                                       padLeft("Avg time", 11) + padLeft("Min time", 13) +
-                                       padLeft("Max time", 13) +
-                                       "   Quillory GB / sec. median (min - max)"};
+    std::vector<std::string> lines{
+        "STREAM's table: " + runText(table),
+        std::string(12, ' ') + padRight("STREAM's pacing: a barrier after every pass", 51) +
+            "   Quillory: threads to the cycle's end",
+        padRight("Function", 12) + padLeft("Best Rate MB/s", 14) + padLeft("Avg time", 11) +
+            padLeft("Min time", 13) + padLeft("Max time", 13) + "   " +
+            padLeft("GB / sec. median", 16) + " (min - max)"};
     for (const MixRow& row : table.rows) {
+        const PacedFigures paced = pacedOf(row);
+        const bool timed = paced.passes > 0;
+        std::string line = padRight(std::string(row.mix) + ":", 12) +
+                           padLeft(timed ? fixed(paced.bestMegabytes, 1) : "-", 14) +
+                           padLeft(timed ? fixed(paced.avgSeconds, 6) : "-", 11) +
+                           padLeft(timed ? fixed(paced.minSeconds, 6) : "-", 13) +
+                           padLeft(timed ? fixed(paced.maxSeconds, 6) : "-", 13) + "   ";
         const CycleStats stats = statsOf(row.samples);
-        std::vector<double> times;
-        for (double gb : row.samples) times.push_back(secondsPerPass(row.selection, gb));
-        const bool any = stats.cycles > 0;
-        const double best = streamMegabytesPerSecond(*row.selection.test, stats.maximum);
-        std::string line =
-            padRight(std::string(row.mix) + ":", 12) + padLeft(any ? fixed(best, 1) : "-", 14) +
-            padLeft(any ? fixed(mean(times), 6) : "-", 11) +
-            padLeft(any ? fixed(secondsPerPass(row.selection, stats.maximum), 6) : "-", 13) +
-            padLeft(any ? fixed(secondsPerPass(row.selection, stats.minimum), 6) : "-", 13);
-        line += any ? padLeft(twoDecimals(stats.median), 12) + " (" + twoDecimals(stats.minimum) +
-                          " - " + twoDecimals(stats.maximum) + ")"
-                    : padLeft("-", 12);
+        line += stats.cycles > 0 ? padLeft(twoDecimals(stats.median), 16) + " (" +
+                                       twoDecimals(stats.minimum) + " - " +
+                                       twoDecimals(stats.maximum) + ")"
+                                 : padLeft("-", 16);
         lines.push_back(line);
     }
-    lines.push_back("Best of " + cyclesText(table.cycles) +
-                    " (each at most about a second of passes); a time is one pass over every "
-                    "thread's arrays, from its cycle's rate.");
+    lines.push_back(
+        "STREAM's pacing: the threads wait for the slowest at a barrier after every pass; a "
+        "time is one pass over every thread's arrays, from its release to the last thread's "
+        "arrival; the best of the passes timed (" +
+        passesText(table) + ").");
+    lines.push_back(
+        "Quillory: each thread runs its passes to the cycle's end, the bytes of all over the "
+        "time to the last end; median, lowest and highest of " +
+        cyclesText(table.cycles) + ", each of about a second, a paced one after each.");
     lines.push_back(
         "STREAM's counting: bytes read and written, MB = 10^6 bytes. Quillory's: "
         "bytes written, GB = 1,048,576,000 bytes.");
@@ -179,16 +214,15 @@ Json rowRecord(const MixTable& table, const MixRow& row, const CycleStats& stats
 Json streamRecord(const MixTable& table, const MixRow& row) {
     const CycleStats stats = statsOf(row.samples);
     const bool any = stats.cycles > 0;
-    std::vector<double> times;
-    for (double gb : row.samples) times.push_back(secondsPerPass(row.selection, gb));
+    const PacedFigures paced = pacedOf(row);
+    const bool timed = paced.passes > 0;
     Json record = rowRecord(table, row, stats);
-    const double best = streamMegabytesPerSecond(*row.selection.test, stats.maximum);
-    record["best_mb_per_second"] = any ? figure(best, 1) : Json(nullptr);
-    record["avg_seconds"] = any ? figure(mean(times), 6) : Json(nullptr);
-    record["min_seconds"] =
-        any ? figure(secondsPerPass(row.selection, stats.maximum), 6) : Json(nullptr);
-    record["max_seconds"] =
-        any ? figure(secondsPerPass(row.selection, stats.minimum), 6) : Json(nullptr);
+    record["pacing"] = "a barrier after every pass";
+    record["passes"] = paced.passes;
+    record["best_mb_per_second"] = timed ? figure(paced.bestMegabytes, 1) : Json(nullptr);
+    record["avg_seconds"] = timed ? figure(paced.avgSeconds, 6) : Json(nullptr);
+    record["min_seconds"] = timed ? figure(paced.minSeconds, 6) : Json(nullptr);
+    record["max_seconds"] = timed ? figure(paced.maxSeconds, 6) : Json(nullptr);
     record["median_gb_per_second"] = any ? figure(stats.median, 2) : Json(nullptr);
     record["min_gb_per_second"] = any ? figure(stats.minimum, 2) : Json(nullptr);
     record["max_gb_per_second"] = any ? figure(stats.maximum, 2) : Json(nullptr);
@@ -240,13 +274,11 @@ double trafficGigabytes(const TestRow& test, double gigabytesPerSecond) {
     return counted > 0 ? gigabytesPerSecond * (test.reads + test.writes) / counted : 0;
 }
 
-double secondsPerPass(const Selection& selection, double gigabytesPerSecond) {
+double bytesPerPass(const Selection& selection) {
     const TestRow& test = *selection.test;
-    const double bytes = static_cast<double>(bytesRead(test, selection.bytes) +
-                                             bytesWritten(test, selection.bytes)) *
-                         selection.threads;
-    const double perSecond = trafficGigabytes(test, gigabytesPerSecond) * RESULT_LINE_GB;
-    return perSecond > 0 ? bytes / perSecond : INFINITY;
+    return static_cast<double>(bytesRead(test, selection.bytes) +
+                               bytesWritten(test, selection.bytes)) *
+           selection.threads;
 }
 
 std::vector<std::string> mixTableLines(const MixTable& table) {

@@ -15,6 +15,9 @@ struct MixRow {
     const char* mix;              // what the row stands for: "3:1", "all reads"; STREAM's name
     Selection selection;          // the test, each thread's buffers, the team and kernel that ran
     std::vector<double> samples;  // each cycle's GB / sec. as the tool counts it
+    // --stream: the seconds of each pass over every thread's arrays, the
+    // threads meeting at a barrier after every pass.
+    std::vector<double> passSeconds;
 };
 
 struct MixTable {
@@ -31,8 +34,8 @@ std::string storesOf(const std::string& kernel);
 // test that writes nothing) as the traffic read and written together.
 double trafficGigabytes(const TestRow& test, double gigabytesPerSecond);
 
-// Seconds of one pass over every thread's arrays, at a cycle's GB / sec.
-double secondsPerPass(const Selection& selection, double gigabytesPerSecond);
+// What one pass over every thread's arrays reads and writes, in bytes.
+double bytesPerPass(const Selection& selection);
 
 std::vector<std::string> mixTableLines(const MixTable& table);
 

@@ -77,7 +77,7 @@ int runTable(const RunPlan& plan, ToolContext& context) {
     const TableTest* last = stream ? std::end(STREAM_TESTS) : std::end(MIX_TESTS);
     int buffers = 0;
     for (const TableTest* t = first; t != last; ++t) {
-        MixRow row{t->mix, Selection{}, {}};
+        MixRow row{t->mix, Selection{}, {}, {}};
         row.selection.test = findTest(t->test);
         row.selection.sizeIndex = -1;
         row.selection.bytes = bytes;
@@ -123,7 +123,8 @@ int runTable(const RunPlan& plan, ToolContext& context) {
                                            [&](const Selection& s) {
                                                ran = s;
                                                runRecord(s);
-                                           });
+                                           },
+                                           stream ? &row.passSeconds : nullptr);
         row.selection = ran;
     }
     if (!output.failed(Stream::Out)) reporter.table(table);

@@ -64,7 +64,8 @@ std::string memoryRefusal(const ToolContext& context, int threads, int buffers,
 std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selection,
                                          Reporter& reporter, ToolContext& context,
                                          RunTrouble& trouble,
-                                         const std::function<void(const Selection&)>& ready) {
+                                         const std::function<void(const Selection&)>& ready,
+                                         std::vector<double>* pacedPasses) {
     ConsoleOutput& output = context.output;
     const std::string prefix = context.programName + ": ";
     const std::vector<int>& cpus = plan.team().cpus;
@@ -139,6 +140,8 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
         }
         TeamCycleRule rule;
         rule.passBudget = passBudgetForBytes(selection.bytes);
+        TeamCycleRule paced = rule;
+        paced.paced = true;
         noise = NoiseWatch(context.machineLoad);
         // A note that standard error refused ends nothing: the figures go to
         // standard output, and the failure is in the exit code.
@@ -159,6 +162,10 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
                     cycle.threads.begin(), cycle.threads.end(),
                     [](const ThreadRun& a, const ThreadRun& b) { return a.endNs < b.endNs; });
                 lags.push_back(static_cast<double>(last->endNs - first->endNs) / 1e6);
+            }
+            if (pacedPasses) {
+                if (!team.runCycle(test, *kernel, paced, cycle) || interruptRequested()) break;
+                for (std::uint64_t ns : cycle.passNs) pacedPasses->push_back(static_cast<double>(ns) / 1e9);
             }
             if (plan.cycles > 0 && n >= plan.cycles) break;
         }

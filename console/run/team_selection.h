@@ -26,8 +26,11 @@ std::string memoryRefusal(const ToolContext& context, int threads, int buffers,
 
 // `selection` names the test and size; its threads and kernel are filled in
 // here. `ready` is called once the kernel is known, before the first record.
-// The figures of the cycles shown, in GB / sec.
+// The figures of the cycles shown, in GB / sec. Given `pacedPasses`, each
+// cycle shown is followed by a paced one (a barrier after every pass) on the
+// same team, whose passes' times, in seconds, are added to it.
 std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selection,
                                          Reporter& reporter, ToolContext& context,
                                          RunTrouble& trouble,
-                                         const std::function<void(const Selection&)>& ready);
+                                         const std::function<void(const Selection&)>& ready,
+                                         std::vector<double>* pacedPasses = nullptr);

@@ -19,7 +19,7 @@ using nlohmann::json;
 constexpr std::uint64_t MIB_50 = 50ull << 20;
 
 MixRow row(const char* mix, const char* test, std::vector<double> samples) {
-    MixRow r{mix, Selection{}, std::move(samples)};
+    MixRow r{mix, Selection{}, std::move(samples), {}};
     r.selection.test = findTest(test);
     r.selection.sizeIndex = -1;
     r.selection.bytes = MIB_50;
