@@ -171,9 +171,9 @@ def check_table_record(record, summary):
     common = {"record", "test", "reads", "writes", "threads", "kernel", "stores", "instructions",
               "size_bytes", "cycles"}
     if kind == "stream":
-        expected = common | {"function", "best_mb_per_second", "avg_seconds", "min_seconds",
-                             "max_seconds", "median_gb_per_second", "min_gb_per_second",
-                             "max_gb_per_second"}
+        expected = common | {"function", "pacing", "passes", "best_mb_per_second",
+                             "avg_seconds", "min_seconds", "max_seconds", "median_gb_per_second",
+                             "min_gb_per_second", "max_gb_per_second"}
     else:
         expected = common | {"mix", "counted", "median_traffic_gb_per_second",
                              "min_traffic_gb_per_second", "max_traffic_gb_per_second"}
@@ -182,8 +182,10 @@ def check_table_record(record, summary):
         check(record[field] == summary[field], f"{kind} {field} {record[field]!r}, "
                                                f"summary {summary[field]!r}")
     if kind == "stream":
-        check(abs(record["best_mb_per_second"] - summary["stream_mb_per_second"]) <= 0.11,
-              "best rate beside the summary's figure in STREAM's counting")
+        # The best rate is of the paced passes, the median of the cycles shown.
+        check(record["pacing"] == "a barrier after every pass", "pacing")
+        check(record["passes"] >= record["cycles"], f"passes {record['passes']}")
+        check(record["best_mb_per_second"] > 0, "a best rate")
         check(record["median_gb_per_second"] == summary["median_gb_per_second"], "median")
         check(record["min_seconds"] <= record["avg_seconds"] <= record["max_seconds"], "times")
     else:

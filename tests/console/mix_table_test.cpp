@@ -1,5 +1,6 @@
 // The tables of --stream and --mixes from figures given by hand: STREAM's
-// rate, times and our spread; each mix's traffic; the records' fields and
+// rate and times from the paced passes, our spread from the cycles; each
+// mix's traffic; the records' fields and
 // their agreement with the lines.
 #include <gtest/gtest.h>
 
@@ -30,14 +31,21 @@ MixRow row(const char* mix, const char* test, std::vector<double> samples) {
     return r;
 }
 
-// Copy at 10, 20 and 40 GB / sec. written: 20 to 80 of traffic, and a pass
-// over both threads' 2 x 50 MiB takes 0.01 s to 0.0025 s. Triad at 10:
-// 30 of traffic, 0.01 s for 3 x 50 MiB twice. Add measured nothing.
+MixRow paced(MixRow r, std::vector<double> passSeconds) {
+    r.passSeconds = std::move(passSeconds);
+    return r;
+}
+
+// Copy's cycles at 10, 20 and 40 GB / sec. written, its paced passes over
+// both threads' 2 x 50 MiB (209,715,200 bytes read and written) 2 to 8 ms;
+// Scale's one cycle ended before its paced one; Add measured nothing;
+// Triad: 3 x 50 MiB twice in 10 ms.
 MixTable streamTable() {
-    return {
-        TableKind::Stream,
-        3,
-        {row("Copy", "copy", {20, 10, 40}), row("Add", "add", {}), row("Triad", "triad", {10})}};
+    return {TableKind::Stream,
+            3,
+            {paced(row("Copy", "copy", {20, 10, 40}), {0.004, 0.002, 0.008, 0.002}),
+             row("Scale", "scale", {15}), row("Add", "add", {}),
+             paced(row("Triad", "triad", {10}), {0.01})}};
 }
 
 MixTable mixTable() {
@@ -53,19 +61,27 @@ const std::string* lineStarting(const std::vector<std::string>& lines, const std
     return nullptr;
 }
 
-TEST(StreamTable, GivesTheBestRateInStreamsCountingTheTimesOfAPassAndOurSpread) {
+TEST(StreamTable, StreamsColumnsComeFromThePacedPassesAndOursFromTheCycles) {
     const std::vector<std::string> lines = mixTableLines(streamTable());
-    ASSERT_GE(lines.size(), 5u);
+    ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0],
-              "STREAM's table from Quillory's figures: 2 threads, 50 MiB buffers "
-              "each (100 MiB a buffer in all), kernel stream (non-temporal stores)");
-    EXPECT_EQ(lines[1].rfind("Function    Best Rate MB/s   Avg time", 0), 0u) << lines[1];
+              "STREAM's table: 2 threads, 50 MiB buffers each (100 MiB a buffer in all), "
+              "kernel stream (non-temporal stores)");
+    // Each heading stands over its columns.
+    const std::size_t stream = lines[1].find("STREAM's pacing: a barrier after every pass");
+    const std::size_t ours = lines[1].find("Quillory: threads to the cycle's end");
+    ASSERT_NE(stream, std::string::npos) << lines[1];
+    ASSERT_NE(ours, std::string::npos) << lines[1];
+    EXPECT_LE(stream, lines[2].find("Best Rate MB/s"));
+    EXPECT_EQ(ours, lines[2].find("GB / sec. median"));
+    EXPECT_EQ(lines[2].rfind("Function    Best Rate MB/s   Avg time", 0), 0u) << lines[2];
     const struct {
         const char* head;
         std::vector<std::string> cells;  // rate, avg, min and max time, median (min - max)
     } rows[] = {
-        // 40 x 1,048,576,000 x 2 / 10^6; the times' mean is (0.005 + 0.01 + 0.0025) / 3.
-        {"Copy:", {"83886.1", "0.005833", "0.002500", "0.010000", "20.00 (10.00 - 40.00)"}},
+        // 209,715,200 / 0.002 / 10^6; the passes' mean is 0.016 / 4.
+        {"Copy:", {"104857.6", "0.004000", "0.002000", "0.008000", "20.00 (10.00 - 40.00)"}},
+        {"Scale:", {"-", "-", "-", "-", "15.00 (15.00 - 15.00)"}},
         {"Add:", {"-", "-", "-", "-", "-"}},
         {"Triad:", {"31457.3", "0.010000", "0.010000", "0.010000", "10.00 (10.00 - 10.00)"}},
     };
@@ -79,9 +95,15 @@ TEST(StreamTable, GivesTheBestRateInStreamsCountingTheTimesOfAPassAndOurSpread) 
             at = at.substr(found + cell.size());
         }
     }
+    const std::string* pacing = lineStarting(lines, "STREAM's pacing: ");
+    ASSERT_NE(pacing, nullptr);
+    EXPECT_NE(pacing->find("(Copy 4, Scale 0, Add 0, Triad 1)"), std::string::npos) << *pacing;
+    EXPECT_NE(lineStarting(lines, "Quillory: each thread runs its passes to the cycle's end"),
+              nullptr);
     EXPECT_NE(lineStarting(lines, "STREAM's counting: bytes read and written, MB = 10^6 bytes."),
               nullptr);
-    EXPECT_NE(lineStarting(lines, "Instructions: Copy, Add, Triad: 64-byte non-temporal stores"),
+    EXPECT_NE(lineStarting(lines, "Instructions: Copy, Scale, Add, Triad: 64-byte non-temporal "
+                                  "stores"),
               nullptr);
 }
 
@@ -123,18 +145,25 @@ TEST(MixTable, KernelsChosenRowByRowAreNamedRowByRow) {
 
 TEST(MixTable, RecordsCarryTheTablesFiguresAndNullWhereNothingWasMeasured) {
     const std::vector<std::string> stream = jsonMixRecords(streamTable());
-    ASSERT_EQ(stream.size(), 3u);
+    ASSERT_EQ(stream.size(), 4u);
     const json copy = json::parse(stream[0]);
     EXPECT_EQ(copy["record"], "stream");
     EXPECT_EQ(copy["function"], "Copy");
     EXPECT_EQ(copy["test"], "copy");
     EXPECT_EQ(copy["stores"], "non-temporal stores");
-    EXPECT_DOUBLE_EQ(copy["best_mb_per_second"].get<double>(), 83886.1);
-    EXPECT_DOUBLE_EQ(copy["min_seconds"].get<double>(), 0.0025);
-    EXPECT_DOUBLE_EQ(copy["max_seconds"].get<double>(), 0.01);
+    EXPECT_EQ(copy["pacing"], "a barrier after every pass");
+    EXPECT_EQ(copy["passes"], 4);
+    EXPECT_DOUBLE_EQ(copy["best_mb_per_second"].get<double>(), 104857.6);
+    EXPECT_DOUBLE_EQ(copy["avg_seconds"].get<double>(), 0.004);
+    EXPECT_DOUBLE_EQ(copy["min_seconds"].get<double>(), 0.002);
+    EXPECT_DOUBLE_EQ(copy["max_seconds"].get<double>(), 0.008);
     EXPECT_DOUBLE_EQ(copy["median_gb_per_second"].get<double>(), 20.0);
     EXPECT_EQ(copy["cycles"], 3);
-    const json add = json::parse(stream[1]);
+    const json scale = json::parse(stream[1]);
+    EXPECT_EQ(scale["passes"], 0);
+    EXPECT_TRUE(scale["best_mb_per_second"].is_null());
+    EXPECT_DOUBLE_EQ(scale["median_gb_per_second"].get<double>(), 15.0);
+    const json add = json::parse(stream[2]);
     EXPECT_EQ(add["cycles"], 0);
     EXPECT_TRUE(add["best_mb_per_second"].is_null());
     EXPECT_TRUE(add["median_gb_per_second"].is_null());
@@ -172,8 +201,8 @@ TEST(MixTable, TheReporterSendsTheTableAndItsRecordsWhereTheFormatSays) {
         const char* first;
     } cases[] = {
         {OutputFormat::Text, lineCount, 0, "STREAM's table"},
-        {OutputFormat::Json, 3, lineCount, "{\"record\":\"stream\""},
-        {OutputFormat::Csv, 4, lineCount, "record,function,test"},
+        {OutputFormat::Json, 4, lineCount, "{\"record\":\"stream\""},
+        {OutputFormat::Csv, 5, lineCount, "record,function,test"},
     };
     for (const auto& c : cases) {
         CapturedOutput output;

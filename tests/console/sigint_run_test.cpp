@@ -223,7 +223,7 @@ TEST(SignalRun, SigintInStreamEndsItsTestAndPrintsTheTable) {
     };
     EXPECT_EQ(starting("Summary: Copy Memory on 64 MiB, ").size(), 1u) << child.output.seen();
     EXPECT_TRUE(starting("Scale Memory : ").empty()) << child.output.seen();
-    ASSERT_EQ(starting("STREAM's table from Quillory's figures: 2 threads").size(), 1u);
+    ASSERT_EQ(starting("STREAM's table: 2 threads").size(), 1u);
     for (const char* function : {"Scale:", "Add:", "Triad:"}) {
         const std::vector<std::string> row = starting(function);
         ASSERT_EQ(row.size(), 1u) << function;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ TEST_F(TableRun, StreamRunsItsFourTestsOnAllThreadsThenItsTable) {
         EXPECT_EQ(startingWith(output.outLines, std::string(test) + ":").size(), 2u)
             << test << ": STREAM's counting line and the table's row";
     }
-    const auto head = startingWith(output.outLines, "STREAM's table from Quillory's figures: ");
+    const auto head = startingWith(output.outLines, "STREAM's table: ");
     ASSERT_EQ(head.size(), 1u);
     EXPECT_NE(head[0].find("4 threads, 256 MiB buffers each (1 GiB a buffer in all), kernel words "
                            "(plain stores)"),
@@ -61,6 +62,35 @@ TEST_F(TableRun, StreamRunsItsFourTestsOnAllThreadsThenItsTable) {
         << head[0];
     EXPECT_EQ(output.outLines.back().rfind("Instructions: ", 0), 0u);
     for (const FakeTeamMachine::Pass& pass : team.takePasses()) EXPECT_EQ(pass.bytes, 256u << 20);
+    expectEveryBlockBack(team);
+}
+
+// The threads' passes run side by side, the slowest 4 ms a pass: STREAM's
+// columns are of 4 ms passes over all four threads' arrays, whatever the
+// faster threads did in the cycles run to their end.
+TEST_F(TableRun, StreamsColumnsAreOfPassesAsLongAsTheSlowestThreads) {
+    constexpr std::uint64_t MS = 1000000;
+    team.cpuNs = {{0, 2 * MS}, {1, 4 * MS}, {2, 3 * MS}, {3, 1 * MS}};
+    withinSeconds(60, [&] { EXPECT_EQ(run({"--stream", "--cycles", "2", "--format", "json"}), 0); });
+    std::vector<json> rows;
+    for (const std::string& line : output.outLines) {
+        const json record = json::parse(line);
+        if (record["record"] == "stream") rows.push_back(record);
+    }
+    ASSERT_EQ(rows.size(), 4u);
+    for (const json& row : rows) {
+        SCOPED_TRACE(row.dump());
+        EXPECT_EQ(row["pacing"], "a barrier after every pass");
+        EXPECT_GE(row["passes"].get<int>(), 2);
+        for (const char* time : {"avg_seconds", "min_seconds", "max_seconds"})
+            EXPECT_DOUBLE_EQ(row[time].get<double>(), 0.004) << time;
+        // Four threads' 256 MiB arrays, each read or written once a pass.
+        const int arrays = row["reads"].get<int>() + row["writes"].get<int>();
+        EXPECT_DOUBLE_EQ(row["best_mb_per_second"].get<double>(),
+                         std::round(4.0 * (256 << 20) * arrays / 0.004 / 1e5) / 10);
+        EXPECT_EQ(row["cycles"], 2);
+        EXPECT_GT(row["median_gb_per_second"].get<double>(), 0);
+    }
     expectEveryBlockBack(team);
 }
 
@@ -141,7 +171,7 @@ TEST_F(TableRun, AStopEndsTheTestThatRunsAndTheTableShowsWhatWasMeasured) {
         EXPECT_EQ(rows[0].find_first_of("0123456789"), std::string::npos) << rows[0];
     }
     EXPECT_TRUE(startingWith(lines, "Summary: Add Memory").empty());
-    const auto head = startingWith(lines, "STREAM's table from Quillory's figures: ");
+    const auto head = startingWith(lines, "STREAM's table: ");
     ASSERT_EQ(head.size(), 1u);
     EXPECT_NE(head[0].find(", kernel words (plain stores)"), std::string::npos) << head[0];
     expectEveryBlockBack(team);
