@@ -137,10 +137,10 @@ std::vector<std::string> streamLines(const MixTable& table) {
                            padLeft(timed ? fixed(paced.minSeconds, 6) : "-", 13) +
                            padLeft(timed ? fixed(paced.maxSeconds, 6) : "-", 13) + "   ";
         const CycleStats stats = statsOf(row.samples);
-        line += stats.cycles > 0 ? padLeft(twoDecimals(stats.median), 16) + " (" +
-                                       twoDecimals(stats.minimum) + " - " +
-                                       twoDecimals(stats.maximum) + ")"
-                                 : padLeft("-", 16);
+        line += stats.cycles > 0
+                    ? padLeft(twoDecimals(stats.median), 16) + " (" + twoDecimals(stats.minimum) +
+                          " - " + twoDecimals(stats.maximum) + ")"
+                    : padLeft("-", 16);
         lines.push_back(line);
     }
     lines.push_back(

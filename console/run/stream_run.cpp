@@ -119,12 +119,13 @@ int runTable(const RunPlan& plan, ToolContext& context) {
         if (interruptRequested() || output.failed(Stream::Out)) break;
         // The run fills in the kernel that ran and its instructions.
         Selection ran = row.selection;
-        row.samples = measureTeamSelection(plan, row.selection, reporter, context, trouble,
-                                           [&](const Selection& s) {
-                                               ran = s;
-                                               runRecord(s);
-                                           },
-                                           stream ? &row.passSeconds : nullptr);
+        row.samples = measureTeamSelection(
+            plan, row.selection, reporter, context, trouble,
+            [&](const Selection& s) {
+                ran = s;
+                runRecord(s);
+            },
+            stream ? &row.passSeconds : nullptr);
         row.selection = ran;
     }
     if (!output.failed(Stream::Out)) reporter.table(table);

@@ -165,7 +165,8 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
             }
             if (pacedPasses) {
                 if (!team.runCycle(test, *kernel, paced, cycle) || interruptRequested()) break;
-                for (std::uint64_t ns : cycle.passNs) pacedPasses->push_back(static_cast<double>(ns) / 1e9);
+                for (std::uint64_t ns : cycle.passNs)
+                    pacedPasses->push_back(static_cast<double>(ns) / 1e9);
             }
             if (plan.cycles > 0 && n >= plan.cycles) break;
         }

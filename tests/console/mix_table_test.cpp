@@ -102,9 +102,9 @@ TEST(StreamTable, StreamsColumnsComeFromThePacedPassesAndOursFromTheCycles) {
               nullptr);
     EXPECT_NE(lineStarting(lines, "STREAM's counting: bytes read and written, MB = 10^6 bytes."),
               nullptr);
-    EXPECT_NE(lineStarting(lines, "Instructions: Copy, Scale, Add, Triad: 64-byte non-temporal "
-                                  "stores"),
-              nullptr);
+    const std::string instructions =
+        "Instructions: Copy, Scale, Add, Triad: 64-byte non-temporal stores";
+    EXPECT_NE(lineStarting(lines, instructions), nullptr);
 }
 
 TEST(MixTable, GivesEachMixsTrafficReadAndWrittenWithItsSpread) {

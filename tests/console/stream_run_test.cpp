@@ -71,7 +71,9 @@ TEST_F(TableRun, StreamRunsItsFourTestsOnAllThreadsThenItsTable) {
 TEST_F(TableRun, StreamsColumnsAreOfPassesAsLongAsTheSlowestThreads) {
     constexpr std::uint64_t MS = 1000000;
     team.cpuNs = {{0, 2 * MS}, {1, 4 * MS}, {2, 3 * MS}, {3, 1 * MS}};
-    withinSeconds(60, [&] { EXPECT_EQ(run({"--stream", "--cycles", "2", "--format", "json"}), 0); });
+    withinSeconds(60, [&] {
+        EXPECT_EQ(run({"--stream", "--cycles", "2", "--format", "json"}), 0);
+    });
     std::vector<json> rows;
     for (const std::string& line : output.outLines) {
         const json record = json::parse(line);

@@ -141,8 +141,7 @@ public:
 private:
     static void raise(std::atomic<std::uint64_t>& value, std::uint64_t to) {
         std::uint64_t seen = value.load();
-        while (seen < to && !value.compare_exchange_weak(seen, to)) {
-        }
+        while (seen < to && !value.compare_exchange_weak(seen, to)) {}
     }
 
     std::atomic<std::uint64_t> latestEnd{0};

@@ -96,8 +96,8 @@ TEST(TeamPaced, AStopEndsTheCycleAtTheBarrierAfterThePassItCameIn) {
     withinSeconds(30, [&] {
         ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 3, {0, 1, 2}}), TeamStart::Ready);
         TeamCycle cycle;
-        EXPECT_FALSE(rig.team.runCycle(*findTest("add"), wordsKernel(),
-                                       pacedRule(1000 * MS, 1000), cycle));
+        EXPECT_FALSE(
+            rig.team.runCycle(*findTest("add"), wordsKernel(), pacedRule(1000 * MS, 1000), cycle));
         EXPECT_TRUE(cycle.threads.empty()) << "a stopped cycle is not counted";
     });
     EXPECT_EQ(passes.load(), 9) << "the round the stop came in ends; no other begins";
