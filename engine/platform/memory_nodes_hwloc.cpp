@@ -79,8 +79,12 @@ public:
         if (!block) return nullptr;
         const hwloc_topology_t topo = loadedHwloc();
         Bitmap asked;
-        if (!topo || !asked.set || node < 0) {
+        if (!topo || !asked.set) {
             binding.why = "hwloc cannot bind here";
+            return block;
+        }
+        if (node < 0 || !hwloc_get_numanode_obj_by_os_index(topo, static_cast<unsigned>(node))) {
+            binding.why = "the machine has no such node";
             return block;
         }
         hwloc_bitmap_only(asked.set, static_cast<unsigned>(node));

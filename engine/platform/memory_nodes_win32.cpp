@@ -66,7 +66,10 @@ public:
     void* obtainOn(int node, std::size_t bytes, NodeBinding& binding) override {
         binding = NodeBinding{node, "preferred", false, ""};
         const auto alloc = kernelCall<NumaAllocCall>("VirtualAllocExNuma");
-        if (alloc && node >= 0) {
+        ULONG highest = 0;
+        if (!GetNumaHighestNodeNumber(&highest) || node < 0 || ULONG(node) > highest) {
+            binding.why = "the machine has no such node";
+        } else if (alloc) {
             void* block = alloc(GetCurrentProcess(), nullptr, bytes, MEM_RESERVE | MEM_COMMIT,
                                 PAGE_READWRITE, static_cast<DWORD>(node));
             if (block) {
