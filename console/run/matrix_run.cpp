@@ -137,18 +137,26 @@ std::string matrixRefusal(const std::vector<RowPlan>& rows, ToolContext& context
 
 }  // namespace
 
-NodeMatrix matrixShape(const std::vector<MemoryNode>& nodes, const Topology& topology) {
-    std::vector<MemoryNode> listed = nodes;
-    if (listed.empty()) {
-        for (const LogicalCpu& cpu : topology.cpus) {
-            auto at = std::find_if(listed.begin(), listed.end(),
-                                   [&](const MemoryNode& n) { return n.id == cpu.node; });
-            if (at == listed.end()) at = listed.insert(listed.end(), MemoryNode{cpu.node, {}});
-            at->cpus.push_back(cpu.id);
-        }
-        std::sort(listed.begin(), listed.end(),
-                  [](const MemoryNode& a, const MemoryNode& b) { return a.id < b.id; });
+namespace {
+
+// The nodes the topology gives its CPUs, in the order of their numbers.
+std::vector<MemoryNode> nodesOfTopology(const Topology& topology) {
+    std::vector<MemoryNode> nodes;
+    for (const LogicalCpu& cpu : topology.cpus) {
+        auto at = std::find_if(nodes.begin(), nodes.end(),
+                               [&](const MemoryNode& n) { return n.id == cpu.node; });
+        if (at == nodes.end()) at = nodes.insert(nodes.end(), MemoryNode{cpu.node, {}});
+        at->cpus.push_back(cpu.id);
     }
+    std::sort(nodes.begin(), nodes.end(),
+              [](const MemoryNode& a, const MemoryNode& b) { return a.id < b.id; });
+    return nodes;
+}
+
+}  // namespace
+
+NodeMatrix matrixShape(const std::vector<MemoryNode>& nodes, const Topology& topology) {
+    std::vector<MemoryNode> listed = nodes.empty() ? nodesOfTopology(topology) : nodes;
     if (listed.empty()) listed.push_back(MemoryNode{0, {}});
     NodeMatrix shape;
     for (MemoryNode& node : listed) {
@@ -162,6 +170,15 @@ NodeMatrix matrixShape(const std::vector<MemoryNode>& nodes, const Topology& top
             node.cpus = usable;
         }
         if (!node.cpus.empty() || topology.cpus.empty()) shape.rows.push_back(node);
+    }
+    // Nodes listed without any of the process's CPUs (Wine lists its one
+    // node so) leave the rows to the topology's nodes.
+    if (shape.rows.empty()) {
+        shape.rows = nodesOfTopology(topology);
+        for (const MemoryNode& row : shape.rows)
+            if (std::find(shape.columns.begin(), shape.columns.end(), row.id) ==
+                shape.columns.end())
+                shape.columns.push_back(row.id);
     }
     return shape;
 }

@@ -48,9 +48,11 @@ public:
             GROUP_AFFINITY affinity{};
             ULONGLONG oldMask = 0;
             KAFFINITY mask = 0;
+            // The older call, of the first group only, where the newer is
+            // missing or refuses (Wine's is a stub).
             if (nodeMask && nodeMask(static_cast<USHORT>(id), &affinity))
                 mask = affinity.Group == group ? affinity.Mask : 0;
-            else if (!nodeMask && GetNumaNodeProcessorMask(static_cast<UCHAR>(id), &oldMask))
+            else if (group == 0 && GetNumaNodeProcessorMask(static_cast<UCHAR>(id), &oldMask))
                 mask = static_cast<KAFFINITY>(oldMask);
             // A node in another group has no CPU this process can bind to.
             mask &= processMask;

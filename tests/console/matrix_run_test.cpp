@@ -129,6 +129,12 @@ TEST(MatrixShape, RowsAreNodesWithTheProcesssCpusColumnsEveryNode) {
          {0, 1},
          {0, 1}},
         {"nothing known: one node of any CPU", {}, Topology{}, {{}}, {0}, {0}},
+        {"nodes listed without the process's CPUs: the topology's",
+         {{0, {}}},
+         twoNodes(),
+         {{0, 1}, {2, 3}},
+         {0, 1},
+         {0, 1}},
     };
     for (const auto& c : cases) {
         const NodeMatrix shape = matrixShape(c.nodes, c.topology);
