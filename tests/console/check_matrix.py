@@ -10,9 +10,11 @@ import json
 import os
 import re
 import shlex
+import signal
 import subprocess
 import sys
 
+SYNTHETIC = "pack:1 numa:2 core:2 pu:1"
 SHORT = ["--matrix", "--size", "64K", "--cycles", "1", "--threads", "1"]
 ROW = re.compile(r"^node (\d+) \(CPUs [0-9,-]+\)((?:\s+[0-9.]+ \([0-9.]+-[0-9.]+\))+)$")
 
@@ -64,10 +66,34 @@ def check_tables(stdout, nodes):
     return lines
 
 
+def stopped_after_the_first_pair(command, env):
+    """SIGINT once the first pair's line is out; the rest of the output and the code."""
+    child = subprocess.Popen(command + SHORT[:-4] + ["--cycles", "3", "--threads", "1"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+    try:
+        first = [child.stdout.readline(), child.stdout.readline()]
+        assert first[1].startswith("CPUs of node 0, memory on node 0: "), first
+        child.send_signal(signal.SIGINT)
+        rest, err = child.communicate(timeout=60)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    assert child.returncode == 130, (child.returncode, rest, err)
+    lines = first + rest.splitlines()
+    # The first pair, perhaps the second's chase; nothing of the second row.
+    pairs = [line for line in lines if line.startswith("CPUs of node ")]
+    assert 1 <= len(pairs) <= 2, lines
+    for heading in ("Latency, ns a load", "Read, GB / sec."):
+        at = next(i for i, line in enumerate(lines) if line.startswith(heading))
+        assert ROW.match(lines[at + 2].split("   -")[0]), lines[at + 2]
+        assert lines[at + 3].split()[-2:] == ["-", "-"], lines[at + 3]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--emulator", default="")
-    parser.add_argument("case", choices=["this-machine", "synthetic-two-nodes"])
+    parser.add_argument("case", choices=["this-machine", "synthetic-two-nodes", "stopped"])
     parser.add_argument("tool", nargs=argparse.REMAINDER)
     options = parser.parse_args()
     command = shlex.split(options.emulator) + options.tool[options.tool[0] == "--":]
@@ -81,8 +107,10 @@ def main():
         assert lines[0] == "one memory node: the matrix is 1 x 1", lines[0]
         assert lines[1].startswith("CPUs of node 0, memory on node 0: latency "), lines[1]
         print("binding:", pairs[0]["binding"])
+    elif options.case == "stopped":
+        stopped_after_the_first_pair(command, dict(os.environ, HWLOC_SYNTHETIC=SYNTHETIC))
     else:
-        env = dict(os.environ, HWLOC_SYNTHETIC="pack:1 numa:2 core:2 pu:1")
+        env = dict(os.environ, HWLOC_SYNTHETIC=SYNTHETIC)
         records = run(command, ["--format", "json"], env)
         pairs = check_records(records.stdout.splitlines(), 2)
         assert not any(r["binding"]["bound"] for r in pairs), pairs
