@@ -119,6 +119,29 @@ std::string readFailure(TeamStart start, const RowPlan& row, int column) {
     return "";
 }
 
+// The read cycles of one pair, each cycle's GB / sec. into `gb`. With no
+// kernel named, auto's trial runs on the first pair's team and every later
+// pair reads with its choice.
+TeamStart readCycles(const RowPlan& row, int cycles, TeamMachine& machine, MatrixTools& tools,
+                     const PassKernel*& kernel, std::uint64_t lastLevel, CpuFeatures features,
+                     std::vector<double>& gb) {
+    const TestRow& read = *findTest("read");
+    const std::size_t bytes = static_cast<std::size_t>(row.readBytes);
+    Team team(machine, tools.stop);
+    const TeamStart start = team.start(TeamPlan{bytes, read.buffers, row.readCpus});
+    if (start != TeamStart::Ready) return start;
+    if (!kernel) kernel = chooseKernel(team, read, bytes, lastLevel, features);
+    TeamCycleRule rule;
+    rule.passBudget = passBudgetForBytes(row.readBytes);
+    for (int n = 0; kernel && n < cycles; ++n) {
+        TeamCycle cycle;
+        if (!team.runCycle(read, *kernel, rule, cycle)) break;
+        gb.push_back(gigabytesPerSecond(tallyOf(cycle)));
+    }
+    team.finish();
+    return start;
+}
+
 // Why the largest team or chase of the matrix would be refused; empty when all fit.
 std::string matrixRefusal(const std::vector<RowPlan>& rows, ToolContext& context) {
     for (const RowPlan& row : rows) {
@@ -136,52 +159,6 @@ std::string matrixRefusal(const std::vector<RowPlan>& rows, ToolContext& context
 }
 
 }  // namespace
-
-namespace {
-
-// The nodes the topology gives its CPUs, in the order of their numbers.
-std::vector<MemoryNode> nodesOfTopology(const Topology& topology) {
-    std::vector<MemoryNode> nodes;
-    for (const LogicalCpu& cpu : topology.cpus) {
-        auto at = std::find_if(nodes.begin(), nodes.end(),
-                               [&](const MemoryNode& n) { return n.id == cpu.node; });
-        if (at == nodes.end()) at = nodes.insert(nodes.end(), MemoryNode{cpu.node, {}});
-        at->cpus.push_back(cpu.id);
-    }
-    std::sort(nodes.begin(), nodes.end(),
-              [](const MemoryNode& a, const MemoryNode& b) { return a.id < b.id; });
-    return nodes;
-}
-
-}  // namespace
-
-NodeMatrix matrixShape(const std::vector<MemoryNode>& nodes, const Topology& topology) {
-    std::vector<MemoryNode> listed = nodes.empty() ? nodesOfTopology(topology) : nodes;
-    if (listed.empty()) listed.push_back(MemoryNode{0, {}});
-    NodeMatrix shape;
-    for (MemoryNode& node : listed) {
-        shape.columns.push_back(node.id);
-        if (!topology.cpus.empty()) {
-            // Only CPUs this process may run on, in the topology's order.
-            std::vector<int> usable;
-            for (const LogicalCpu& cpu : topology.cpus)
-                if (std::find(node.cpus.begin(), node.cpus.end(), cpu.id) != node.cpus.end())
-                    usable.push_back(cpu.id);
-            node.cpus = usable;
-        }
-        if (!node.cpus.empty() || topology.cpus.empty()) shape.rows.push_back(node);
-    }
-    // Nodes listed without any of the process's CPUs (Wine lists its one
-    // node so) leave the rows to the topology's nodes.
-    if (shape.rows.empty()) {
-        shape.rows = nodesOfTopology(topology);
-        for (const MemoryNode& row : shape.rows)
-            if (std::find(shape.columns.begin(), shape.columns.end(), row.id) ==
-                shape.columns.end())
-                shape.columns.push_back(row.id);
-    }
-    return shape;
-}
 
 int runMatrix(const RunPlan& plan, MatrixTools& tools, ToolContext& context) {
     ConsoleOutput& output = context.output;
@@ -214,7 +191,6 @@ int runMatrix(const RunPlan& plan, MatrixTools& tools, ToolContext& context) {
         run.threadCounts.push_back(static_cast<int>(row.readCpus.size()));
     reporter->runStarts(run, context.facts, matrix);
     const NoiseWatch noise(context.machineLoad);
-    const TestRow& read = *findTest("read");
     const PassKernel* kernel = plan.kernel;
     auto goOn = [&] { return !tools.stop.load() && !output.failed(Stream::Out); };
 
@@ -240,27 +216,13 @@ int runMatrix(const RunPlan& plan, MatrixTools& tools, ToolContext& context) {
                 trouble.noMemory = true;
             }
             if (goOn()) {
-                Team team(machine, tools.stop);
-                const TeamStart start = team.start(
-                    TeamPlan{static_cast<std::size_t>(row.readBytes), read.buffers, row.readCpus});
+                const TeamStart start = readCycles(row, plan.cycles, machine, tools, kernel,
+                                                   lastLevel, featuresOf(context), cell.readGb);
                 if (start != TeamStart::Ready) {
                     if (!tools.stop.load()) output.err(prefix + readFailure(start, row, column));
                     trouble.noMemory = true;
-                } else {
-                    // auto's trial runs on the first pair's team; every pair reads with its choice.
-                    if (!kernel)
-                        kernel = chooseKernel(team, read, static_cast<std::size_t>(row.readBytes),
-                                              lastLevel, featuresOf(context));
-                    if (kernel) cell.kernel = kernel->name;
-                    TeamCycleRule rule;
-                    rule.passBudget = passBudgetForBytes(row.readBytes);
-                    for (int n = 0; kernel && n < plan.cycles; ++n) {
-                        TeamCycle cycle;
-                        if (!team.runCycle(read, *kernel, rule, cycle)) break;
-                        cell.readGb.push_back(gigabytesPerSecond(tallyOf(cycle)));
-                    }
-                    team.finish();
                 }
+                if (kernel) cell.kernel = kernel->name;
             }
             cell.binding = bindingOfAll(column, machine.takeBindings());
             if (cell.chased || !cell.readGb.empty()) {

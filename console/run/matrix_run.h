@@ -12,6 +12,7 @@
 #include "console/cli/run_plan.h"
 #include "console/report/matrix_report.h"
 #include "console/run/console_run.h"
+#include "console/run/matrix_shape.h"
 #include "engine/loaded_run.h"
 #include "engine/platform/memory_nodes.h"
 
@@ -23,12 +24,6 @@ struct MatrixTools {
     std::uint64_t settleNs = 50000000;  // the chase runs this long before its rounds
     std::uint64_t roundNs = 150000000;
 };
-
-// The rows and columns: every node the system lists, each row's CPUs those
-// of `topology` on it (all the node lists when the topology names none);
-// a node without such CPUs is a column only. Nodes the system does not
-// list are the topology's own, or one node of any CPU.
-NodeMatrix matrixShape(const std::vector<MemoryNode>& nodes, const Topology& topology);
 
 int runMatrix(const RunPlan& plan, MatrixTools& tools, ToolContext& context);
 
