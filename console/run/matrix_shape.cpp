@@ -27,10 +27,14 @@ NodeMatrix matrixShape(const std::vector<MemoryNode>& nodes, const Topology& top
     for (MemoryNode& node : listed) {
         shape.columns.push_back(node.id);
         if (!topology.cpus.empty()) {
-            // Only CPUs this process may run on, in the topology's order.
+            // Only CPUs this process may run on, in the topology's order,
+            // and only on their own node: hwloc lists a node of memory
+            // alone (high-bandwidth or attached memory) with the CPUs
+            // near it, whose own node is another.
             std::vector<int> usable;
             for (const LogicalCpu& cpu : topology.cpus)
-                if (std::find(node.cpus.begin(), node.cpus.end(), cpu.id) != node.cpus.end())
+                if (cpu.node == node.id &&
+                    std::find(node.cpus.begin(), node.cpus.end(), cpu.id) != node.cpus.end())
                     usable.push_back(cpu.id);
             node.cpus = usable;
         }
