@@ -28,6 +28,7 @@ struct PassKernel {
     CopyPass copy;
     ReadPass read;
     const DoublePasses* doubles;
+    const char* readDetail;  // what its read pass does, for the read test's record
 };
 
 // Every form, in the order of the list; a name's forms widest first.

@@ -172,7 +172,8 @@ std::uint64_t countedBytes(const TestRow& test, std::uint64_t bufferBytes) {
 }
 
 const char* instructionsOf(const TestRow& test, const PassKernel& kernel) {
-    return test.element > 1 ? kernel.doubles->detail : kernel.detail;
+    if (test.element > 1) return kernel.doubles->detail;
+    return test.writes == 0 ? kernel.readDetail : kernel.detail;
 }
 
 std::optional<std::uint64_t> firstWrongByte(const TestRow& test,

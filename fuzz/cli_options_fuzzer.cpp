@@ -60,13 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const PlannedTeam& team : p.teams)
         FUZZ_CHECK(team.size() >= 1 && team.size() <= MAX_THREADS);
     FUZZ_CHECK(p.sizeIndex >= -1 && p.sizeIndex < SIZE_COUNT);
-    // Whole pages, or for the tables without --size none yet: they choose
-    // theirs from the machine's caches when they run.
-    const bool table = p.action == PlanAction::Stream || p.action == PlanAction::Mixes;
+    // Whole pages, or for the tables and the matrix without --size none
+    // yet: they choose theirs from the machine's caches when they run.
+    const bool table = p.action == PlanAction::Stream || p.action == PlanAction::Mixes ||
+                       p.action == PlanAction::Matrix;
     FUZZ_CHECK((p.bytes >= 4096 && p.bytes % 4096 == 0) || (table && p.bytes == 0));
     FUZZ_CHECK(p.cycles >= 0);
     FUZZ_CHECK(p.kernel != nullptr || p.kernelName == "auto");
     if (p.action == PlanAction::MeasureAll) FUZZ_CHECK(p.cycles >= 1);
+    FUZZ_CHECK(p.nodeThreads >= 0 && p.nodeThreads <= MAX_THREADS);
+    if (p.action == PlanAction::Matrix) FUZZ_CHECK(p.cycles >= 1);
     // A run of one test with one team: whatever spelling got there, the plain
     // spelling means the same.
     if (p.action == PlanAction::Measure && p.teams.size() == 1 && p.team().size() == 1) {

@@ -166,6 +166,19 @@ std::vector<std::string> sweepUsageLines() {
         "                        --size of each buffer (default 100M), --cycles the",
         "                        chase's rounds a step (default 3), --plot FILE.svg",
         "                        the curve of latency against bandwidth",
+        "",
+        "Memory nodes:",
+        "  --matrix              for each pair of a node's CPUs and a node's memory:",
+        "                        the latency of one thread on the first's last CPU",
+        "                        chasing pointers through memory bound to the second",
+        "                        (--size, default 100M), and the read GB / sec. of the",
+        "                        first's threads on buffers bound to the second",
+        "                        (--size each; default 4 x the last-level cache and",
+        "                        1G over them); then a table of each. --threads N or",
+        "                        all (default) on each node, --cycles the read cycles",
+        "                        and chase rounds a pair (default 5), --kernel the",
+        "                        read passes' (default auto), --format; each line and",
+        "                        record says whether the memory was bound as asked",
     };
     lines.insert(lines.end(), rest.begin(), rest.end());
     return lines;

@@ -17,13 +17,13 @@ struct OptionSpec {
 };
 
 const OptionSpec OPTIONS[] = {
-    {"--test", Arity::One},     {"--size", Arity::One},  {"--cycles", Arity::One},
-    {"--threads", Arity::One},  {"--pin", Arity::One},   {"--kernel", Arity::One},
-    {"--format", Arity::One},   {"--plot", Arity::One},  {"--sweep", Arity::Optional},
-    {"--pages", Arity::One},    {"--all", Arity::None},  {"--list", Arity::None},
-    {"--version", Arity::None}, {"--help", Arity::None}, {"--caches", Arity::One},
-    {"--stream", Arity::None},  {"--mixes", Arity::None},
-    {"--loaded-latency", Arity::None},
+    {"--test", Arity::One},     {"--size", Arity::One},   {"--cycles", Arity::One},
+    {"--threads", Arity::One},  {"--pin", Arity::One},    {"--kernel", Arity::One},
+    {"--format", Arity::One},   {"--plot", Arity::One},   {"--sweep", Arity::Optional},
+    {"--pages", Arity::One},    {"--all", Arity::None},   {"--list", Arity::None},
+    {"--version", Arity::None}, {"--help", Arity::None},  {"--caches", Arity::One},
+    {"--stream", Arity::None},  {"--mixes", Arity::None}, {"--loaded-latency", Arity::None},
+    {"--matrix", Arity::None},
 };
 
 const OptionSpec* optionNamed(const std::string& name) {
@@ -293,9 +293,26 @@ std::string refusedLoaded(const Tokens& tokens, const RunPlan& plan,
     return "";
 }
 
+// The matrix runs its own two tests on every node's CPUs, with one thread
+// count for each node.
+std::string refusedMatrix(const Tokens& tokens, const std::vector<int>& counts) {
+    for (const char* run : {"--sweep", "--all", "--stream", "--mixes", "--loaded-latency"})
+        if (tokens.has(run))
+            return "--matrix and " + std::string(run) + " are two different runs; give one of them";
+    if (tokens.has("--test")) return "--matrix runs its own tests (latency and read); drop --test";
+    if (counts.size() > 1)
+        return "--threads takes one count with --matrix: the threads of each node";
+    if (tokens.has("--pin") && lowerCase(tokens["--pin"]) == "none")
+        return "--matrix runs every thread on a CPU of its node; --pin none is not offered";
+    if (tokens.has("--pages")) return "--matrix takes the pages the system gives; drop --pages";
+    if (tokens.has("--plot")) return "--plot draws the chart of a sweep or a loaded run";
+    return "";
+}
+
 // The options a mode has no use for, each refused with why.
 std::string refusedCombination(const Tokens& tokens, const RunPlan& plan,
                                const std::vector<int>& counts) {
+    if (tokens.has("--matrix")) return refusedMatrix(tokens, counts);
     if (tokens.has("--loaded-latency")) return refusedLoaded(tokens, plan, counts);
     const bool sweep = tokens.has("--sweep");
     const std::string table = tableAction(tokens);
@@ -379,6 +396,13 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     Tokens tokens;
     std::vector<int> counts{1};  // -1 for all
     std::string error = tokenize(args, tokens);
+    if (error.empty() && tokens.has("--matrix")) {
+        // Every CPU of each node, the fastest kernel, unless the line says otherwise.
+        counts = {-1};
+        plan.tests = {findTest("read")};
+        plan.kernelName = "auto";
+        plan.kernel = nullptr;
+    }
     if (error.empty() && tokens.has("--loaded-latency")) {
         // All threads, loading with reads, unless the line says otherwise.
         counts = {-1};
@@ -398,6 +422,8 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
         plan.action = PlanAction::Mixes;
     else if (tokens.has("--loaded-latency"))
         plan.action = PlanAction::LoadedLatency;
+    else if (tokens.has("--matrix"))
+        plan.action = PlanAction::Matrix;
     else if (tokens.has("--sweep"))
         plan.action = PlanAction::Sweep;
     else if (tokens.has("--all"))
@@ -419,6 +445,13 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     const bool chases =
         plan.action == PlanAction::Latency || plan.action == PlanAction::LoadedLatency;
     if (chases && !tokens.has("--size")) plan.bytes = LATENCY_DEFAULT_BYTES;
+    // The matrix's sizes are the machine's, known when it runs, unless --size gives one.
+    if (plan.action == PlanAction::Matrix) {
+        if (plan.cycles == 0) plan.cycles = TABLE_DEFAULT_CYCLES;
+        plan.sizeIndex = -1;
+        if (!tokens.has("--size")) plan.bytes = 0;
+        plan.nodeThreads = counts.front() < 0 ? 0 : counts.front();
+    }
 
     // Thread counts become CPUs once, here; the same count is one team.
     const int all = std::max(1, allThreadsCount(machine.topology));

@@ -21,7 +21,8 @@ enum class OutputFormat { Text, Json, Csv };
 
 // Stream: STREAM's four functions and its table; Mixes: one table of the
 // traffic mixes. Both on all threads, beyond the caches. LoadedLatency: a
-// chase beside threads loading memory, step by step.
+// chase beside threads loading memory, step by step. Matrix: latency and
+// read bandwidth from each memory node's CPUs to each node's memory.
 enum class PlanAction {
     Measure,
     MeasureAll,
@@ -30,6 +31,7 @@ enum class PlanAction {
     Stream,
     Mixes,
     LoadedLatency,
+    Matrix,
     List,
     Help,
     Version
@@ -74,11 +76,13 @@ struct RunPlan {
     const PassKernel* kernel = nullptr;  // nullptr: auto
     int cycles = 0;                      // 0: until stopped (a run), or the mode's own count
     OutputFormat format = OutputFormat::Text;
-    std::string plotPath;  // empty: no chart
+    std::string plotPath;            // empty: no chart
     std::vector<CacheLevel> caches;  // given by --caches for the system's; empty: none given
     // The pages of every buffer and the chase; more than one only in a
     // sweep, which measures each series on each in turn.
     std::vector<PageChoice> pages{PageChoice::System};
+    // --matrix: the read threads on each node, 0 for all of its CPUs.
+    int nodeThreads = 0;
 
     const TestRow& test() const { return *tests.front(); }
     const PlannedTeam& team() const { return teams.front(); }

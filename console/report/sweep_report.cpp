@@ -88,13 +88,21 @@ std::string latencySummaryLine(const std::vector<SweepPoint>& figures) {
            ", median " + fixed(stats.median, 1) + ", max " + fixed(stats.maximum, 1) + " ns a load";
 }
 
+namespace {
+
+std::string pointKernel(const SweepResult& result, const SweepPoint& point) {
+    return point.kernel.empty() ? result.kernel : point.kernel;
+}
+
+}  // namespace
+
 std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) {
     const bool latency = isLatency(result.series);
     Json record;
     record["record"] = "point";
     record["test"] = result.series.test->name;
     record["threads"] = result.series.threads();
-    record["kernel"] = result.kernel;
+    record["kernel"] = pointKernel(result, point);
     record["size_bytes"] = point.bytes;
     record["total_bytes"] = totalBytes(result.series, point);
     record["bytes_per_second"] = latency ? Json(nullptr) : decimalNumber(point.value, 0);
@@ -122,10 +130,10 @@ std::string csvPointHeader() {
 }
 
 std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
-    // The kernels an auto series ran are a list ("avx2, stream"): quoted, so
-    // the row keeps its columns.
-    const std::string kernel =
-        result.kernel.find(',') == std::string::npos ? result.kernel : "\"" + result.kernel + "\"";
+    // A series' kernels can be a list ("avx2, stream"): quoted, so the row
+    // keeps its columns.
+    const std::string named = pointKernel(result, point);
+    const std::string kernel = named.find(',') == std::string::npos ? named : "\"" + named + "\"";
     std::string row = std::string(result.series.test->name) + "," +
                       std::to_string(result.series.threads()) + "," + kernel + "," +
                       std::to_string(point.bytes) + ",";

@@ -17,6 +17,7 @@ struct SweepPoint {
     double low = 0;           // the range of the cycles behind the value
     double high = 0;
     PagesObtained pages{};  // what the buffers lay on; unknown when bytes is 0
+    std::string kernel{};   // what measured it; empty: the series' kernel
 };
 
 struct SweepResult {

@@ -7,6 +7,7 @@
 #include "console/run/checked_environment.h"
 #include "console/run/console_panel.h"
 #include "console/run/loaded_latency.h"
+#include "console/run/matrix_run.h"
 #include "console/cli/console_text.h"
 #include "console/sys/interrupt.h"
 #include "console/sys/noise.h"
@@ -208,6 +209,7 @@ int consoleMain(const std::vector<std::string>& args, ToolContext& context) {
     case PlanAction::Stream:
     case PlanAction::Mixes: return runTable(parsed.plan, context);
     case PlanAction::LoadedLatency: return loadedLatencyMain(parsed.plan, context);
+    case PlanAction::Matrix: return matrixMain(parsed.plan, context);
     }
     for (const std::string& line : lines) output.out(line);
     return exitCodeOf(RunTrouble{}, context);

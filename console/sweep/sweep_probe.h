@@ -47,6 +47,10 @@ public:
     // The kernel of the series started last, as --kernel names it.
     virtual std::string kernel() = 0;
 
+    // The kernel the last point was measured with: an auto series may
+    // change its kernel with the size.
+    virtual std::string pointKernel() { return kernel(); }
+
     // What the buffers of the last point measured lie on; nothing known
     // where the probe cannot tell.
     virtual PagesObtained pages() { return {}; }

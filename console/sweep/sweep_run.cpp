@@ -133,8 +133,8 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
             tools.progress.show(progressText(done + 1, total, (planned - budgetDone) * rate));
             Spread figure;
             const PointOutcome outcome = tools.probe.measure(bytes, figure);
-            const SweepPoint point{bytes, figure.median, figure.low, figure.high,
-                                   tools.probe.pages()};
+            SweepPoint point{bytes, figure.median, figure.low, figure.high, tools.probe.pages()};
+            point.kernel = tools.probe.pointKernel();
             if (outcome != PointOutcome::Measured) {
                 tools.progress.clear();
                 if (outcome != PointOutcome::Stopped) {

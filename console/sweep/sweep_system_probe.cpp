@@ -179,6 +179,11 @@ void SystemSweepProbe::finish() {
     capacity = 0;
 }
 
+std::string SystemSweepProbe::pointKernel() {
+    if (current.test->measure == Measure::Latency || kernelNames.empty()) return kernel();
+    return kernelNames.back();
+}
+
 std::string SystemSweepProbe::kernel() {
     if (current.test->measure == Measure::Latency) return "chase";
     if (kernelNames.empty()) return asked ? asked->name : "auto";

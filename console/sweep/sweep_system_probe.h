@@ -32,6 +32,7 @@ public:
     PointOutcome measure(std::uint64_t bytes, Spread& figure) override;
     void finish() override;
     std::string kernel() override;
+    std::string pointKernel() override;
     PagesObtained pages() override { return held; }
 
 private:

@@ -26,7 +26,8 @@ std::optional<std::uint64_t> meminfoAvailable(const std::string& root);
 // What this process's memory cgroup and each one above it still allow,
 // the least of their limits less their use: cgroup v1's
 // memory.limit_in_bytes and memory.usage_in_bytes, or v2's memory.max and
-// memory.current, found through `root`/proc/self/cgroup and
+// memory.current, the use less the inactive file cache memory.stat counts
+// (the system takes that back before it kills), found through `root`/proc/self/cgroup and
 // `root`/proc/self/mountinfo. nullopt when no cgroup sets a limit or none
 // can be read.
 std::optional<std::uint64_t> cgroupRoom(const std::string& root);

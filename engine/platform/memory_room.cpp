@@ -14,12 +14,17 @@ namespace {
 // (9223372036854771712 with 4 KiB pages); nothing real comes near this.
 constexpr std::uint64_t NO_LIMIT_FROM = std::uint64_t{1} << 60;
 
+// The use counts the file cache the cgroup's programs read and wrote; its
+// inactive part (memory.stat's entry, over the cgroup and those below it)
+// is given back before anything is killed, so it is room too.
 struct LimitFiles {
     const char* limit;
     const char* usage;
+    const char* inactiveCache;
 };
-constexpr LimitFiles V1_FILES{"memory.limit_in_bytes", "memory.usage_in_bytes"};
-constexpr LimitFiles V2_FILES{"memory.max", "memory.current"};
+constexpr LimitFiles V1_FILES{"memory.limit_in_bytes", "memory.usage_in_bytes",
+                              "total_inactive_file"};
+constexpr LimitFiles V2_FILES{"memory.max", "memory.current", "inactive_file"};
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts(1);
@@ -48,6 +53,16 @@ bool readBytes(const std::string& path, std::uint64_t& value) {
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
     return true;
+}
+
+// One entry of a memory.stat file ("inactive_file 1234"); 0 when absent.
+std::uint64_t statEntry(const std::string& path, const std::string& name) {
+    std::ifstream file(path);
+    std::string key;
+    unsigned long long value = 0;
+    while (file >> key >> value)
+        if (key == name) return static_cast<std::uint64_t>(value);
+    return 0;
 }
 
 // The process's place in one cgroup hierarchy: where the hierarchy is
@@ -117,6 +132,7 @@ std::optional<std::uint64_t> roomUpward(const std::string& root, const Placement
         std::uint64_t limit = 0, usage = 0;
         if (readBytes(dir + files.limit, limit) && limit < NO_LIMIT_FROM &&
             readBytes(dir + files.usage, usage)) {
+            usage -= std::min(usage, statEntry(dir + "memory.stat", files.inactiveCache));
             const std::uint64_t room = limit > usage ? limit - usage : 0;
             least = least ? std::min(*least, room) : room;
         }

@@ -1,6 +1,7 @@
 #include <hwloc.h>
 #include <sched.h>
 
+#include "engine/platform/hwloc_machine.h"
 #include "engine/platform/topology.h"
 
 namespace {
@@ -38,6 +39,11 @@ int logicalIndexOf(hwloc_topology_t topo, hwloc_obj_t pu, hwloc_obj_type_t type)
 }
 
 }  // namespace
+
+hwloc_topology_t loadedHwloc() {
+    Machine& m = machine();
+    return m.loaded ? m.topo : nullptr;
+}
 
 bool readTopology(Topology& topology) {
     Machine& m = machine();

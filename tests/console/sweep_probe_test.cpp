@@ -180,7 +180,10 @@ TEST(SweepProbeKernel, AutoRunsEachPointOnTheKernelOfItsOwnSide) {
         EXPECT_EQ(last.first, bytes);
         EXPECT_EQ(last.second, bytes >= 2 * SizedMachine::CACHE ? machine.beyond : machine.inCache)
             << bytes;
+        // The point's record names its own kernel; the series names all it ran.
+        EXPECT_EQ(probe.pointKernel(), last.second) << bytes;
     }
+    EXPECT_EQ(probe.kernel(), machine.inCache + ", " + machine.beyond);
     probe.finish();
     expectEveryBlockBack(machine);
 }

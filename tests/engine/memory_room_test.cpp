@@ -97,6 +97,44 @@ TEST_F(MemoryTree, AV1CgroupLimitBelowTheMachinesIsItsLimitLessItsUse) {
     expectRoom(read(), 824 * MIB, MemoryBound::Cgroup);
 }
 
+// A cgroup whose programs wrote files is charged for their cache; what of
+// it is inactive is reclaimed before anything is killed, so it is room.
+TEST_F(MemoryTree, InactiveFileCacheInTheUseIsRoom) {
+    struct Case {
+        const char* name;
+        bool v2;
+        const char* stat;
+        std::uint64_t room;
+    };
+    const Case cases[] = {
+        {"v1", false, "cache 230686720\ntotal_cache 230686720\ntotal_inactive_file 209715200\n",
+         206 * MIB},
+        {"v2", true, "anon 41943040\nfile 230686720\ninactive_file 209715200\n", 206 * MIB},
+        // v1's own inactive_file leaves out the cgroups below; only the total counts.
+        {"v1 without the total", false, "inactive_file 209715200\n", 6 * MIB},
+        {"no stat", true, nullptr, 6 * MIB},
+        // Never more back than was used.
+        {"more than the use", false, "total_inactive_file 999999999999\n", 256 * MIB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        meminfo(16 * 1024 * 1024);
+        file("proc/self/cgroup", c.v2 ? V2_CGROUP : V1_CGROUP);
+        file("proc/self/mountinfo", c.v2 ? V2_MOUNTS : V1_MOUNTS);
+        const std::string dir = c.v2 ? "/user.slice/session-3.scope" : "/jobs/run7";
+        if (c.v2)
+            v2(dir, std::to_string(256 * MIB), 250 * MIB);
+        else
+            v1(dir, std::to_string(256 * MIB), 250 * MIB);
+        if (c.stat)
+            file(
+                std::string(c.v2 ? "sys/fs/cgroup" : "sys/fs/cgroup/memory") + dir + "/memory.stat",
+                c.stat);
+        expectRoom(read(), c.room, MemoryBound::Cgroup);
+    }
+}
+
 TEST_F(MemoryTree, AParentsLimitBindsTheCgroupsBelowIt) {
     // v2: the session has no limit of its own; the slice above it has.
     meminfo(16 * 1024 * 1024);

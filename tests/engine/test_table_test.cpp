@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/catalogue.h"
+#include "engine/kernel_family.h"
 #include "engine/test_table.h"
 
 namespace {
@@ -78,6 +79,19 @@ TEST(TestTable, StreamsKernelsAreNamedAsStreamNamesThem) {
     } cases[] = {{"copy", "Copy"},     {"scale", "Scale"}, {"add", "Add"},   {"triad", "Triad"},
                  {"memcopy", nullptr}, {"3:1", nullptr},   {"fill", nullptr}};
     for (const auto& c : cases) EXPECT_STREQ(findTest(c.test)->streamName, c.stream) << c.test;
+}
+
+// The record's instructions say what the pass does: a test that only reads
+// is not described by its kernel's stores.
+TEST(TestTable, InstructionsNameLoadsForReadingAndStoresForWriting) {
+    for (const PassKernel& kernel : allKernels()) {
+        SCOPED_TRACE(std::string(kernel.name) + ": " + kernel.detail);
+        const std::string read = instructionsOf(*findTest("read"), kernel);
+        EXPECT_NE(read.find("loads"), std::string::npos) << read;
+        EXPECT_EQ(instructionsOf(*findTest("fill"), kernel), std::string(kernel.detail));
+        EXPECT_EQ(instructionsOf(*findTest("triad"), kernel),
+                  std::string(kernel.doubles->detail));
+    }
 }
 
 TEST(TestTable, AWrongByteIsFoundWhereItIs) {
