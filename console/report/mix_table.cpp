@@ -223,9 +223,10 @@ Json streamRecord(const MixTable& table, const MixRow& row) {
     record["avg_seconds"] = timed ? figure(paced.avgSeconds, 6) : Json(nullptr);
     record["min_seconds"] = timed ? figure(paced.minSeconds, 6) : Json(nullptr);
     record["max_seconds"] = timed ? figure(paced.maxSeconds, 6) : Json(nullptr);
-    record["median_gb_per_second"] = any ? figure(stats.median, 2) : Json(nullptr);
-    record["min_gb_per_second"] = any ? figure(stats.minimum, 2) : Json(nullptr);
-    record["max_gb_per_second"] = any ? figure(stats.maximum, 2) : Json(nullptr);
+    // Rounded as the summary's record rounds them, so the two agree to the digit.
+    record["median_gb_per_second"] = any ? Json::parse(twoDecimals(stats.median)) : Json(nullptr);
+    record["min_gb_per_second"] = any ? Json::parse(twoDecimals(stats.minimum)) : Json(nullptr);
+    record["max_gb_per_second"] = any ? Json::parse(twoDecimals(stats.maximum)) : Json(nullptr);
     return record;
 }
 

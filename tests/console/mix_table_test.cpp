@@ -177,6 +177,15 @@ TEST(MixTable, RecordsCarryTheTablesFiguresAndNullWhereNothingWasMeasured) {
     EXPECT_DOUBLE_EQ(mix["max_traffic_gb_per_second"].get<double>(), 28.0);
 }
 
+// 12.885 is 12.88499... in binary, while 12.885 * 100 rounds to 1288.5:
+// the table's median must read as the summary's record reads it.
+TEST(StreamTable, RecordsRoundTheMedianAsTheSummaryDoes) {
+    const MixTable table{TableKind::Stream, 1, {row("Copy", "copy", {12.885})}};
+    const json copy = json::parse(jsonMixRecords(table)[0]);
+    EXPECT_EQ(copy["median_gb_per_second"].dump(), twoDecimals(12.885));
+    EXPECT_EQ(copy["median_gb_per_second"].dump(), "12.88");
+}
+
 TEST(MixTable, CsvIsOneHeaderAndARowOfAsManyFieldsEach) {
     for (const MixTable& table : {streamTable(), mixTable()}) {
         const std::vector<std::string> rows = csvMixRows(table);
