@@ -46,6 +46,9 @@ TEST_P(LoadedPlanCase, ShapesTheRun) {
     EXPECT_EQ(mixes, c.mixes);
     EXPECT_EQ(parsed.plan.team().size(), c.threads);
     EXPECT_EQ(parsed.plan.bytes, c.bytes);
+    // The load's kernel is the fastest by a trial unless one is named.
+    EXPECT_EQ(parsed.plan.kernel, nullptr);
+    EXPECT_EQ(parsed.plan.kernelName, "auto");
     // Pinned, the chase's CPU a core of its own, none shared with the load.
     const std::vector<int>& cpus = parsed.plan.team().cpus;
     EXPECT_EQ(std::set<int>(cpus.begin(), cpus.end()).size(), cpus.size());
@@ -63,7 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
                     PlanCase{{"--threads=all", "--loaded-latency", "--plot", "x.svg"},
                              {"read"},
                              4,
-                             100ull << 20}));
+                             100ull << 20},
+                    PlanCase{{"--loaded-latency", "--kernel", "auto"}, {"read"}, 4, 100ull << 20}));
+
+TEST(LoadedPlan, AKernelNamedIsTheLoads) {
+    const PlanParse parsed = parsePlan({"--loaded-latency", "--kernel", "sse2"}, fourCpus());
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    ASSERT_NE(parsed.plan.kernel, nullptr);
+    EXPECT_STREQ(parsed.plan.kernel->name, "sse2");
+}
 
 struct RefusedCase {
     Args args;
@@ -86,7 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{{"--loaded-latency", "--test", "latency"}, "not latency"},
                     RefusedCase{{"--loaded-latency", "--sweep"}, "and --sweep are two"},
                     RefusedCase{{"--loaded-latency", "--stream"}, "and --stream are two"},
-                    RefusedCase{{"--loaded-latency", "--kernel", "auto"}, "auto is not offered"},
                     RefusedCase{{"--loaded-latency=1"}, "takes no value"}));
 
 // Every load thread pauses on it at once: its clock is one atomic count.
@@ -143,8 +153,9 @@ TEST(LoadedLatencyRun, TextGivesAHeadingTheFiguresAloneARowAStepAndASummary) {
     const std::vector<std::string>& out = rig.output.outLines;
     ASSERT_EQ(out.size(), 1u + 3 + 3 + 2) << testing::PrintToString(out);
     EXPECT_EQ(out[0], "A pause iteration takes 2.00 ns here.");
+    // The fake machine's kernels all run alike: the trial keeps the prior's first.
     EXPECT_EQ(out[1],
-              "Read Memory loaded by 3 threads, 64 KiB each, kernel words; the chase on "
+              "Read Memory loaded by 3 threads, 64 KiB each, kernel avx2 (auto); the chase on "
               "CPU 3");
     EXPECT_EQ(out[2].rfind("Alone: latency 100.0 ns (99.0-101.0), Read Memory at ", 0), 0u)
         << out[2];
@@ -187,7 +198,8 @@ TEST(LoadedLatencyRun, JsonGivesTheRunRecordThenALoadedRecordAStepOfEachMix) {
 TEST(LoadedLatencyRun, CsvRowsMatchTheirHeader) {
     LoadedToolRig rig;
     rig.machine.passNs = 100000;
-    ASSERT_EQ(rig.run({"--loaded-latency", "--size", "64K", "--test", "3:1", "--format", "csv"}),
+    ASSERT_EQ(rig.run({"--loaded-latency", "--size", "64K", "--test", "3:1", "--kernel", "words",
+                       "--format", "csv"}),
               0);
     const std::vector<std::string>& out = rig.output.outLines;
     ASSERT_EQ(out.size(), 4u);
