@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/cli/run_plan.h"
+#include "console/report/loaded_chart.h"
 #include "console/run/loaded_latency.h"
 #include "console/sys/interrupt.h"
 #include "tests/console/console_fakes.h"
@@ -226,5 +228,37 @@ TEST(LoadedLatencyRun, AStopEndsTheRunWithItsExitCodeAndKeepsTheStepsMeasured) {
     expectEveryBlockBack(rig.machine);
     clearInterrupt();
 }
+
+}  // namespace
+
+namespace {
+
+struct AxisCase {
+    double lowest, highest;
+    double low, high, step;
+};
+
+class LoadedAxis : public testing::TestWithParam<AxisCase> {};
+
+// The latency axis holds every figure with room either side, in round
+// steps; it starts near the lowest figure unless 0 is as near.
+TEST_P(LoadedAxis, StartsNearTheLowestFigure) {
+    const AxisCase c = GetParam();
+    const LatencyAxis axis = latencyAxis(c.lowest, c.highest);
+    EXPECT_NEAR(axis.low, c.low, 1e-9);
+    EXPECT_NEAR(axis.high, c.high, 1e-9);
+    EXPECT_NEAR(axis.step, c.step, 1e-9);
+    EXPECT_LT(axis.low, c.lowest);
+    EXPECT_GT(axis.high, c.highest);
+    const double steps = (axis.high - axis.low) / axis.step;
+    EXPECT_NEAR(steps, std::round(steps), 1e-9);
+    EXPECT_LE(steps, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, LoadedAxis,
+                         testing::Values(AxisCase{160, 187, 150, 200, 10},  // a shallow knee
+                                         AxisCase{165, 240, 140, 260, 20},
+                                         AxisCase{100, 400, 0, 500, 100},  // a steep one
+                                         AxisCase{1.2, 1.3, 1.15, 1.35, 0.05}));
 
 }  // namespace
