@@ -199,7 +199,7 @@ LatencyAxis latencyAxis(double lowestNs, double highestNs) {
     LatencyAxis axis;
     axis.step = step;
     axis.low = std::max(0.0, std::floor((lowest - pad) / step) * step);
-    if (axis.low <= 2 * step) axis.low = 0;
+    if (axis.low <= step) axis.low = 0;
     axis.high = std::ceil((highestNs + pad) / step - 1e-9) * step;
     return axis;
 }

@@ -258,6 +258,7 @@ TEST_P(LoadedAxis, StartsNearTheLowestFigure) {
 INSTANTIATE_TEST_SUITE_P(Figures, LoadedAxis,
                          testing::Values(AxisCase{160, 187, 150, 200, 10},  // a shallow knee
                                          AxisCase{165, 240, 140, 260, 20},
+                                         AxisCase{165, 305, 100, 350, 50},
                                          AxisCase{100, 400, 0, 500, 100},  // a steep one
                                          AxisCase{1.2, 1.3, 1.15, 1.35, 0.05}));
 
