@@ -1,5 +1,6 @@
 #include "engine/injection_delay.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/statistics.h"
@@ -60,10 +61,13 @@ double calibratePause(PauseClock& clock, std::uint64_t spanNs, int rounds) {
     return spreadOf(figures).median;
 }
 
-const std::vector<double>& defaultInjectionDelays() {
-    static const std::vector<double> delays{
-        0, 0.5, 1, 2, 4, 8, 15, 50, 100, 200, 300, 400, 500, 700, 1000, 1300, 1700, 2500, 3500, 5000,
-        9000, 20000};
+std::vector<double> delaysForPeak(double lineNs) {
+    if (!(lineNs > 0)) return {};
+    static const double parts[] = {1,   0.97, 0.94, 0.91, 0.88, 0.85, 0.8,  0.75, 0.7,
+                                   0.6, 0.5,  0.4,  0.3,  0.2,  0.1,  0.05, 0.02};
+    std::vector<double> delays;
+    for (double part : parts) delays.push_back(lineNs * (1 / part - 1));
+    delays.push_back(std::max(20000.0, lineNs * 1000));
     return delays;
 }
 

@@ -27,12 +27,14 @@ PauseClock& systemPauseClock();
 // a count of iterations grown until one timing lasts at least `spanNs`.
 double calibratePause(PauseClock& clock, std::uint64_t spanNs = 2000000, int rounds = 5);
 
-// The delays a loaded run steps through, from none to a wait at which the
-// load threads' traffic no longer matters: nanoseconds after each line.
-// A pause costs from one to dozens of nanoseconds by processor, so the
-// steps are named in time and turned into pauses by the calibration; they
-// are finest below 10 ns, where a team of load threads nears its peak.
-const std::vector<double>& defaultInjectionDelays();
+// The delays that bring the load down to set parts of its peak: many near
+// the peak, where latency rises, fewer below, and a last one at which the
+// load hardly matters. `lineNs` is what one line takes a load thread at the
+// peak (threads x bytes a line / peak bytes a second); a delay d then
+// leaves about lineNs / (lineNs + d) of the peak, and more where the
+// memory's queues, emptier, make each line quicker. Empty when `lineNs` is
+// not positive.
+std::vector<double> delaysForPeak(double lineNs);
 
 struct InjectionStep {
     double ns = 0;          // the wait after each line

@@ -1,6 +1,8 @@
 #include "engine/latency_chase.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,11 +29,58 @@ void writeIndex(void* buffer, std::size_t line, std::size_t index) {
     std::memcpy(lineAt(buffer, line), &index, sizeof index);
 }
 
+template <typename T>
+void shuffle(std::vector<T>& items, std::uint64_t& state) {
+    for (std::size_t i = items.size(); i > 1; --i) {
+        const std::size_t j = static_cast<std::size_t>(nextRandom(state) % i);
+        std::swap(items[i - 1], items[j]);
+    }
+}
+
+constexpr std::size_t LINES_A_PAGE = CHASE_PAGE_BYTES / CHASE_LINE_BYTES;
+
+// The page-group order, linked as it is drawn: only the page order and one
+// visit's lines are held aside, not the whole cycle.
+void* linkPageGroups(void* buffer, std::size_t lines, std::uint64_t seed) {
+    const std::size_t pages = (lines + LINES_A_PAGE - 1) / LINES_A_PAGE;
+    std::vector<std::size_t> pageOrder(pages);
+    for (std::size_t page = 0; page < pages; ++page) pageOrder[page] = page;
+    std::uint64_t state = seed;
+    shuffle(pageOrder, state);
+    std::vector<std::size_t> visit;
+    visit.reserve(CHASE_GROUP_PAGES * LINES_A_PAGE / CHASE_GROUP_LINE_GAP);
+    std::size_t first = lines, previous = lines;
+    for (std::size_t round = 0; round < CHASE_GROUP_LINE_GAP; ++round) {
+        for (std::size_t group = 0; group < pages; group += CHASE_GROUP_PAGES) {
+            visit.clear();
+            for (std::size_t p = group; p < pages && p < group + CHASE_GROUP_PAGES; ++p)
+                for (std::size_t slot = round; slot < LINES_A_PAGE; slot += CHASE_GROUP_LINE_GAP) {
+                    const std::size_t line = pageOrder[p] * LINES_A_PAGE + slot;
+                    if (line < lines) visit.push_back(line);
+                }
+            shuffle(visit, state);
+            for (std::size_t line : visit) {
+                if (previous == lines) {
+                    first = line;
+                } else {
+                    void* next = lineAt(buffer, line);
+                    std::memcpy(lineAt(buffer, previous), &next, sizeof next);
+                }
+                previous = line;
+            }
+        }
+    }
+    void* start = lineAt(buffer, first);
+    std::memcpy(lineAt(buffer, previous), &start, sizeof start);
+    return start;
+}
+
 }  // namespace
 
-void* linkChase(void* buffer, std::size_t bytes, std::uint64_t seed) {
+void* linkChase(void* buffer, std::size_t bytes, std::uint64_t seed, ChaseOrder order) {
     const std::size_t lines = bytes / CHASE_LINE_BYTES;
     if (lines < 2) return nullptr;
+    if (order == ChaseOrder::PageGroups) return linkPageGroups(buffer, lines, seed);
     // Sattolo's shuffle of the identity, kept in the lines themselves, gives
     // a permutation that is one single cycle through every line.
     for (std::size_t line = 0; line < lines; ++line) writeIndex(buffer, line, line);

@@ -45,9 +45,10 @@ bool LatencyProbe::round(const void*& at, const LatencyBudget& budget, double& n
     return true;
 }
 
-bool LatencyProbe::measure(std::size_t bytes, const LatencyBudget& budget, Spread& ns) {
+bool LatencyProbe::measure(std::size_t bytes, const LatencyBudget& budget, Spread& ns,
+                           ChaseOrder order) {
     if (!buffer || bytes > bufferBytes || budget.rounds < 1) return false;
-    const void* at = linkChase(buffer, bytes, 0x5eed0000u + bytes);
+    const void* at = linkChase(buffer, bytes, 0x5eed0000u + bytes, order);
     if (!at) return false;
     const std::uint64_t lines = bytes / CHASE_LINE_BYTES;
     at = followChase(at, std::min(lines, WARM_STEPS_MAX));

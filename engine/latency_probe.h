@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/latency_chase.h"
 #include "engine/statistics.h"
 #include "engine/team_machine.h"
 
@@ -27,10 +28,11 @@ public:
     // False when the memory cannot be had.
     bool reserve(std::size_t capacity);
 
-    // Nanoseconds per load over the first `bytes` of the buffer, the median
-    // round and the range of all the rounds; false when
+    // Nanoseconds per load over the first `bytes` of the buffer, chased in
+    // `order`: the median round and the range of all the rounds; false when
     // the stop token ended it or `bytes` is beyond the buffer.
-    bool measure(std::size_t bytes, const LatencyBudget& budget, Spread& ns);
+    bool measure(std::size_t bytes, const LatencyBudget& budget, Spread& ns,
+                 ChaseOrder order = ChaseOrder::Lines);
 
 private:
     bool round(const void*& at, const LatencyBudget& budget, double& ns);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/kernel_choice.h"
 #include "engine/latency_chase.h"
 
 namespace {
@@ -181,6 +182,12 @@ double trafficBytesPerSecond(const TestRow& mix, std::uint64_t countedBytes, std
     return bytesPerSecond(countedBytes, ns) * (mix.reads + mix.writes) / counted;
 }
 
+double lineNsAtRate(const TestRow& mix, int threads, double bytesPerSecond) {
+    const int streams = mix.reads + mix.writes;
+    if (!(bytesPerSecond > 0) || streams <= 0 || threads <= 0) return 0;
+    return 1e9 * threads * static_cast<double>(LOAD_LINE_BYTES) * streams / bytesPerSecond;
+}
+
 LoadedRun::LoadedRun(TeamMachine& onMachine, PauseClock& pauses, Chaser& chase,
                      const std::atomic<bool>& stop)
     : machine(onMachine), load(onMachine, pauses), chaser(chase), stopToken(stop) {}
@@ -188,7 +195,7 @@ LoadedRun::LoadedRun(TeamMachine& onMachine, PauseClock& pauses, Chaser& chase,
 LoadedOutcome LoadedRun::run(const LoadedPlan& plan,
                              const std::function<bool(const LoadedBaseline&)>& baseline,
                              const std::function<bool(const LoadedStep&)>& step) {
-    if (!plan.mix || !plan.kernel || !plan.mix->pass) return LoadedOutcome::NoThread;
+    if (!plan.mix || !plan.mix->pass) return LoadedOutcome::NoThread;
     ChaseThread chase(machine, chaser, stopToken);
     const LoadedOutcome chaseStart = chase.start(plan.chaseCpu, plan.chaseBytes);
     if (chaseStart != LoadedOutcome::Done) return chaseStart;
@@ -198,6 +205,14 @@ LoadedOutcome LoadedRun::run(const LoadedPlan& plan,
     const TeamStart loadStart =
         team.start(TeamPlan{plan.loadBytes, plan.mix->buffers, plan.loadCpus});
     if (loadStart != TeamStart::Ready) return outcomeOf(loadStart);
+    LoadedBaseline alone;
+    alone.kernel = plan.kernel;
+    if (!alone.kernel) {
+        alone.kernel = chooseKernel(team, *plan.mix, plan.loadBytes, plan.cacheBytes, plan.features);
+        alone.chosenByTrial = true;
+        if (!alone.kernel) return LoadedOutcome::Stopped;
+    }
+    const PassKernel& kernel = *alone.kernel;
 
     // The load runs in short cycles, one after another, until the chase
     // inside them is done: it covers the whole chase however long it takes.
@@ -208,7 +223,7 @@ LoadedOutcome LoadedRun::run(const LoadedPlan& plan,
         std::uint64_t bytes = 0, ns = 0;
         do {
             TeamCycle cycle;
-            if (!team.runCycle(*plan.mix, *plan.kernel, rule, cycle)) return false;
+            if (!team.runCycle(*plan.mix, kernel, rule, cycle)) return false;
             bytes += cycle.totalBytes;
             ns += cycle.elapsedNs;
         } while (goOn());
@@ -216,7 +231,6 @@ LoadedOutcome LoadedRun::run(const LoadedPlan& plan,
         return true;
     };
 
-    LoadedBaseline alone;
     chase.order(plan);
     if (!chase.answer(alone.idleNs)) return LoadedOutcome::Stopped;
     // The load alone for as long as a step's chase.
@@ -227,7 +241,14 @@ LoadedOutcome LoadedRun::run(const LoadedPlan& plan,
         return LoadedOutcome::Stopped;
     if (!baseline(alone)) return LoadedOutcome::Stopped;
 
-    for (const InjectionStep& delay : plan.steps) {
+    const std::vector<InjectionStep> steps =
+        !plan.steps.empty()
+            ? plan.steps
+            : injectionSteps(delaysForPeak(lineNsAtRate(*plan.mix,
+                                                        static_cast<int>(plan.loadCpus.size()),
+                                                        alone.peakBytesPerSecond)),
+                             plan.pauseNs);
+    for (const InjectionStep& delay : steps) {
         if (stopToken.load()) return LoadedOutcome::Stopped;
         load.setDelay(delay.iterations);
         rule.bytes = delayedWindowBytes(delay.ns, plan.loadBytes);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/delayed_load.h"
+#include "engine/cpu_features.h"
 #include "engine/injection_delay.h"
 #include "engine/statistics.h"
 #include "engine/team_machine.h"
@@ -49,12 +50,19 @@ private:
 
 struct LoadedPlan {
     const TestRow* mix = nullptr;
+    // nullptr: the fastest for the mix at loadBytes, by the usual trial on
+    // the load threads once they hold their buffers (see kernel_choice.h).
     const PassKernel* kernel = nullptr;
+    std::uint64_t cacheBytes = 0;  // the last-level cache, for the trial
+    CpuFeatures features = FEATURE_NONE;
     std::vector<int> loadCpus;  // one a load thread; -1 unbound
     int chaseCpu = -1;          // not one of loadCpus; -1 unbound
     std::size_t chaseBytes = 0;
     std::size_t loadBytes = 0;  // of each of a load thread's buffers
+    // Empty: placed by the load's peak once it is measured (delaysForPeak),
+    // turned into pauses at pauseNs each.
     std::vector<InjectionStep> steps;
+    double pauseNs = 0;
     std::uint64_t settleNs = 50000000;  // the load's start, before the chase is timed
     std::uint64_t roundNs = 100000000;
     int rounds = 3;
@@ -65,6 +73,8 @@ struct LoadedPlan {
 struct LoadedBaseline {
     Spread idleNs;
     double peakBytesPerSecond = 0;
+    const PassKernel* kernel = nullptr;  // the load's, as asked or chosen
+    bool chosenByTrial = false;
 };
 
 struct LoadedStep {
@@ -96,3 +106,8 @@ private:
 // The bytes a second the load read and wrote, from the bytes the team
 // counted over `ns`.
 double trafficBytesPerSecond(const TestRow& mix, std::uint64_t countedBytes, std::uint64_t ns);
+
+// What one line (a line of each of the mix's buffers) takes each of
+// `threads` load threads when together they move `bytesPerSecond`, read
+// and written; 0 when nothing moved.
+double lineNsAtRate(const TestRow& mix, int threads, double bytesPerSecond);

@@ -145,7 +145,9 @@ std::vector<std::string> sweepUsageLines() {
                  "with --sweep: " + testNames(OFFER_SWEEP, ", ") + ", comma separated (default fill)"))
         lines.push_back(line);
     const std::vector<std::string> rest{
-        "  --test latency        ns per dependent load at --size (default 100M)",
+        "  --test latency        ns per dependent load at --size (default 100M); with",
+        "                        --pages small also chased in page groups, whose",
+        "                        translations stay in the TLB, and the TLB's share",
         "  --threads LIST        with --sweep: thread counts or all, comma separated",
         "  --cycles N            with --sweep: the cycles behind each point, which is",
         "                        their median (default 5; 3 from 256M on); with",
@@ -159,8 +161,10 @@ std::vector<std::string> sweepUsageLines() {
         "Latency under load:",
         "  --loaded-latency      one thread chases pointers on a CPU of its own while",
         "                        the others load memory with --test (default read; a",
-        "                        comma list gives a curve each), waiting a delay after",
-        "                        each cache line, from none to 20 us; each step gives",
+        "                        comma list gives a curve each) on --kernel (default",
+        "                        auto: the fastest by a trial), waiting a delay after",
+        "                        each cache line, from none to 20 us, placed by the",
+        "                        load's peak; each step gives",
         "                        the chase's ns and the load's GB/s (10^9 bytes read",
         "                        and written). --threads N or all (default all),",
         "                        --size of each buffer (default 100M), --cycles the",

@@ -284,8 +284,6 @@ std::string refusedLoaded(const Tokens& tokens, const RunPlan& plan,
         if (test->measure != Measure::Bandwidth || !(test->offered & OFFER_RUN))
             return "--loaded-latency loads memory with a bandwidth test such as read, copy or "
                    "triad, not " + std::string(test->name);
-    if (tokens.has("--kernel") && !plan.kernel)
-        return "--loaded-latency runs one named kernel; --kernel auto is not offered";
     if (counts.size() > 1) return "--threads takes one count with --loaded-latency";
     if (plan.pages.size() > 1) return "--pages takes one size with --loaded-latency";
     if (counts.front() == 1)
@@ -434,8 +432,11 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     const bool table = plan.action == PlanAction::Stream || plan.action == PlanAction::Mixes;
     if (table && plan.cycles == 0) plan.cycles = TABLE_DEFAULT_CYCLES;
     if (table && !tokens.has("--threads")) counts = {-1};
-    // The peak of each mix is its fastest kernel's, unless --kernel names one.
-    if (plan.action == PlanAction::Mixes && !tokens.has("--kernel")) {
+    // The peak of each mix is its fastest kernel's, unless --kernel names
+    // one; so is the load of a loaded run, which should reach the memory's
+    // peak as nearly as these threads can.
+    const bool fastest = plan.action == PlanAction::Mixes || plan.action == PlanAction::LoadedLatency;
+    if (fastest && !tokens.has("--kernel")) {
         plan.kernelName = "auto";
         plan.kernel = nullptr;
     }

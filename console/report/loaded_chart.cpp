@@ -40,22 +40,32 @@ double roundTop(double value) {
 }
 
 struct Scales {
-    double gbMax = 10, nsMax = 100;
+    double gbMax = 10;
+    LatencyAxis ns;
     double x(double gb) const { return LEFT + gb / gbMax * (RIGHT - LEFT); }
-    double y(double ns) const { return BOTTOM - ns / nsMax * (BOTTOM - TOP); }
+    double y(double value) const {
+        return BOTTOM - (value - ns.low) / (ns.high - ns.low) * (BOTTOM - TOP);
+    }
 };
 
 Scales scalesFor(const LoadedChart& chart) {
-    double gb = 0, ns = 0;
+    double gb = 0, highest = 0, lowest = 0;
+    bool any = false;
+    auto latency = [&](double value) {
+        if (!(value > 0)) return;
+        highest = std::max(highest, value);
+        lowest = any ? std::min(lowest, value) : value;
+        any = true;
+    };
     for (const LoadedSeries& series : chart.series) {
         gb = std::max(gb, series.alone.peakBytesPerSecond / LOADED_GB);
-        ns = std::max(ns, series.alone.idleNs.median);
+        latency(series.alone.idleNs.median);
         for (const LoadedStep& step : series.steps) {
             gb = std::max(gb, step.loadBytesPerSecond / LOADED_GB);
-            ns = std::max(ns, step.latencyNs.median);
+            latency(step.latencyNs.median);
         }
     }
-    return Scales{roundTop(gb * 1.08), roundTop(ns * 1.1)};
+    return Scales{roundTop(gb * 1.08), latencyAxis(lowest, highest)};
 }
 
 std::string axes(const Scales& s) {
@@ -72,8 +82,7 @@ std::string axes(const Scales& s) {
     out += textAt((LEFT + RIGHT) / 2, BOTTOM + 38,
                   "Load threads' bandwidth, GB/s read and written (1 GB = 10^9 bytes)",
                   "text-anchor=\"middle\" font-size=\"12\"");
-    const double nsStep = tickStep(s.nsMax);
-    for (double ns = 0; ns <= s.nsMax * 1.000001; ns += nsStep) {
+    for (double ns = s.ns.low; ns <= s.ns.high + s.ns.step * 1e-6; ns += s.ns.step) {
         const double y = s.y(ns);
         out += lineAt(LEFT, y, RIGHT, y, "stroke=\"#e8e8e8\"");
         out += lineAt(LEFT - 5, y, LEFT, y, "stroke=\"#333\"");
@@ -81,9 +90,11 @@ std::string axes(const Scales& s) {
         std::snprintf(text, sizeof text, "%g", ns);
         out += textAt(LEFT - 8, y + 4, text, "text-anchor=\"end\"");
     }
+    const std::string from =
+        s.ns.low > 0 ? " (the axis starts at " + figure(s.ns.low, 0) + " ns, not 0)" : "";
     out += "<text transform=\"translate(22 " + number((TOP + BOTTOM) / 2) +
            ") rotate(-90)\" text-anchor=\"middle\" font-size=\"12\">Latency of the chase, ns per "
-           "load</text>\n";
+           "load" + escaped(from) + "</text>\n";
     out += "<rect x=\"" + number(LEFT) + "\" y=\"" + number(TOP) + "\" width=\"" +
            number(RIGHT - LEFT) + "\" height=\"" + number(BOTTOM - TOP) +
            "\" fill=\"none\" stroke=\"#333\"/>\n</g>\n";
@@ -178,6 +189,20 @@ std::string legend(const LoadedChart& chart, int& rows) {
 }
 
 }  // namespace
+
+LatencyAxis latencyAxis(double lowestNs, double highestNs) {
+    if (!(highestNs > 0)) return {};
+    const double lowest = std::max(0.0, std::min(lowestNs, highestNs));
+    // Room above and below the figures: a fifth of their range, at least 2 %.
+    const double pad = std::max((highestNs - lowest) * 0.2, highestNs * 0.02);
+    const double step = svg::niceCeiling((highestNs - lowest + 2 * pad) / 6);
+    LatencyAxis axis;
+    axis.step = step;
+    axis.low = std::max(0.0, std::floor((lowest - pad) / step) * step);
+    if (axis.low <= step) axis.low = 0;
+    axis.high = std::ceil((highestNs + pad) / step - 1e-9) * step;
+    return axis;
+}
 
 LoadedChart loadedChart(const std::vector<LoadedSeries>& series, const MachineFacts& facts,
                         const std::string& versionText) {

@@ -21,3 +21,15 @@ LoadedChart loadedChart(const std::vector<LoadedSeries>& series, const MachineFa
                         const std::string& versionText);
 
 std::string loadedChartSvg(const LoadedChart& chart);
+
+// The latency axis, in ns: from a round figure below the lowest latency to
+// one above the highest, in round steps. A rise of a few tens of percent on
+// an axis from 0 is a nearly flat line, so the axis starts near the lowest
+// figure, and at 0 only where that is within one of its steps; the chart
+// names where it starts.
+struct LatencyAxis {
+    double low = 0;
+    double high = 100;
+    double step = 20;
+};
+LatencyAxis latencyAxis(double lowestNs, double highestNs);

@@ -97,7 +97,8 @@ std::string loadedHeading(const LoadedSeries& series) {
                                   ? "the chase on CPU " + std::to_string(series.chaseCpu)
                                   : "the chase on a thread of its own";
     return std::string(series.mix->label) + " loaded by " + threads + ", " +
-           binarySize(series.bytes) + " each, kernel " + series.kernel + "; " + where;
+           binarySize(series.bytes) + " each, kernel " + series.kernel +
+           (series.kernelChosen ? " (auto)" : "") + "; " + where;
 }
 
 std::string loadedAloneLine(const LoadedSeries& series) {

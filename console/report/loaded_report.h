@@ -18,6 +18,7 @@
 struct LoadedSeries {
     const TestRow* mix = nullptr;
     std::string kernel;
+    bool kernelChosen = false;  // by the trial of --kernel auto
     int loadThreads = 0;
     int chaseCpu = -1;
     std::uint64_t bytes = 0;  // of the chase's buffer and of each load buffer

@@ -25,7 +25,7 @@ public:
         lines(summaryLines(selection, stats, threadMedians));
     }
     void point(const SweepResult& result, const SweepPoint& at, bool alone) override {
-        output.out(alone ? latencyLine(at) : pointLine(result.series, at));
+        output.out(alone ? latencyLine(result.series, at) : pointLine(result.series, at));
     }
     void lines(const std::vector<std::string>& text) override {
         for (const std::string& line : text) output.out(line);

@@ -17,6 +17,15 @@ namespace {
 
 bool isLatency(const SweepSeries& series) { return series.test->measure == Measure::Latency; }
 
+bool inPageGroups(const SweepSeries& series) {
+    return isLatency(series) && series.chase == ChaseOrder::PageGroups;
+}
+
+// How the lines and records name a latency series' chase.
+const char* chaseName(const SweepSeries& series) {
+    return inPageGroups(series) ? "page-groups" : "lines";
+}
+
 // A step this steep is one to main memory wherever it is.
 constexpr double MEMORY_STEP = 3;
 
@@ -59,7 +68,8 @@ std::uint64_t totalBytes(const SweepSeries& series, const SweepPoint& point) {
 std::string seriesLabel(const SweepSeries& series) {
     const std::string pages = pagesAskedText(series.pages);
     return std::string(series.test->label) + ", " + std::to_string(series.threads()) +
-           (series.threads() == 1 ? " thread" : " threads") + (pages.empty() ? "" : ", " + pages);
+           (series.threads() == 1 ? " thread" : " threads") + (pages.empty() ? "" : ", " + pages) +
+           (inPageGroups(series) ? ", page groups" : "");
 }
 
 std::string pointLine(const SweepSeries& series, const SweepPoint& point) {
@@ -72,18 +82,52 @@ std::string pointLine(const SweepSeries& series, const SweepPoint& point) {
            ")";
 }
 
-std::string latencyLine(const SweepPoint& point) {
+std::string latencyLine(const SweepSeries& series, const SweepPoint& point) {
+    const std::string pages =
+        pagesText(point.pages).empty() ? "" : ", on " + pagesText(point.pages);
+    if (inPageGroups(series))
+        return "Latency on " + binarySize(point.bytes) + " in page groups: " +
+               fixed(point.value, 1) + " ns a load (the random lines of " +
+               std::to_string(CHASE_GROUP_PAGES) +
+               " pages at a time, whose translations stay in the TLB" + pages + ")";
     return "Latency on " + binarySize(point.bytes) + ": " + fixed(point.value, 1) +
-           " ns a load (a chase through randomly linked 64-byte lines" +
-           (pagesText(point.pages).empty() ? "" : ", on " + pagesText(point.pages)) + ")";
+           " ns a load (a chase through randomly linked 64-byte lines" + pages + ")";
 }
 
-std::string latencySummaryLine(const std::vector<SweepPoint>& figures) {
+namespace {
+
+double medianOf(const std::vector<SweepPoint>& figures) {
+    std::vector<double> values;
+    for (const SweepPoint& point : figures) values.push_back(point.value);
+    return statsOf(values).median;
+}
+
+}  // namespace
+
+std::string tlbCostLine(const std::vector<SweepResult>& results) {
+    for (const SweepResult& grouped : results) {
+        if (!inPageGroups(grouped.series) || grouped.points.empty()) continue;
+        for (const SweepResult& random : results) {
+            if (!isLatency(random.series) || inPageGroups(random.series) ||
+                random.series.pages != grouped.series.pages || random.points.empty())
+                continue;
+            const double all = medianOf(random.points), groups = medianOf(grouped.points);
+            const std::string pages = pagesText(random.points.back().pages);
+            return "TLB" + (pages.empty() ? std::string() : " on " + pages) + ": " +
+                   fixed(all - groups, 1) + " ns a load (the random chase's median " +
+                   fixed(all, 1) + " ns less the page-group chase's " + fixed(groups, 1) + " ns)";
+        }
+    }
+    return "";
+}
+
+std::string latencySummaryLine(const SweepSeries& series, const std::vector<SweepPoint>& figures) {
     std::vector<double> values;
     for (const SweepPoint& point : figures) values.push_back(point.value);
     const CycleStats stats = statsOf(values);
     const std::string size = figures.empty() ? "" : binarySize(figures.front().bytes);
-    return "Summary: Latency on " + size + ", " + std::to_string(stats.cycles) +
+    return "Summary: Latency on " + size + (inPageGroups(series) ? " in page groups" : "") + ", " +
+           std::to_string(stats.cycles) +
            (stats.cycles == 1 ? " figure" : " figures") + ": min " + fixed(stats.minimum, 1) +
            ", median " + fixed(stats.median, 1) + ", max " + fixed(stats.maximum, 1) + " ns a load";
 }
@@ -116,6 +160,7 @@ std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) 
         latency ? Json(nullptr) : decimalNumber(point.high / SWEEP_GB_BYTES, 2);
     record["min_ns_per_load"] = latency ? decimalNumber(point.low, 3) : Json(nullptr);
     record["max_ns_per_load"] = latency ? decimalNumber(point.high, 3) : Json(nullptr);
+    record["chase"] = latency ? Json(chaseName(result.series)) : Json(nullptr);
     record["pages_asked"] = pagesAskedName(result.series.pages);
     record["pages"] = pagesName(point.pages).empty() ? Json(nullptr) : Json(pagesName(point.pages));
     const double huge = hugePageFraction(point.pages);
@@ -126,7 +171,7 @@ std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point) 
 std::string csvPointHeader() {
     return "test,threads,kernel,size_bytes,bytes_per_second,gb_per_second,ns_per_load,"
            "total_bytes,min_gb_per_second,max_gb_per_second,min_ns_per_load,max_ns_per_load,"
-           "pages_asked,pages";
+           "pages_asked,pages,chase";
 }
 
 std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
@@ -142,10 +187,10 @@ std::string csvPointRecord(const SweepResult& result, const SweepPoint& point) {
         "," + pagesAskedName(result.series.pages) + "," + pagesName(point.pages);
     if (isLatency(result.series))
         return row + ",," + fixed(point.value, 3) + total + ",,," + fixed(point.low, 3) + "," +
-               fixed(point.high, 3) + pages;
+               fixed(point.high, 3) + pages + "," + chaseName(result.series);
     return row + fixed(point.value, 0) + "," + fixed(point.value / SWEEP_GB_BYTES, 2) + "," +
            total + "," + fixed(point.low / SWEEP_GB_BYTES, 2) + "," +
-           fixed(point.high / SWEEP_GB_BYTES, 2) + ",," + pages;
+           fixed(point.high / SWEEP_GB_BYTES, 2) + ",," + pages + ",";
 }
 
 std::vector<CurveEdge> resultEdges(const SweepResult& result) {

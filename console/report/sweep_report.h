@@ -39,10 +39,15 @@ std::string seriesLabel(const SweepSeries& series);
 std::string pointLine(const SweepSeries& series, const SweepPoint& point);
 
 // "Latency on 100 MiB: 95.3 ns a load (..., on huge pages)": the figure of a
-// run without a sweep, and the pages it was measured on where known.
-std::string latencyLine(const SweepPoint& point);
+// run without a sweep, how it was chased, and the pages it was measured on
+// where known.
+std::string latencyLine(const SweepSeries& series, const SweepPoint& point);
 // "Summary: Latency on 100 MiB, 3 figures: min 95.1, median 95.3, max 96.0 ns a load".
-std::string latencySummaryLine(const std::vector<SweepPoint>& figures);
+std::string latencySummaryLine(const SweepSeries& series, const std::vector<SweepPoint>& figures);
+// "TLB on 4 KiB pages: 275.0 ns a load, ...": the random chase's median less
+// the page-group chase's, when a run has both on the same pages; empty
+// otherwise.
+std::string tlbCostLine(const std::vector<SweepResult>& results);
 
 std::string jsonPointRecord(const SweepResult& result, const SweepPoint& point);
 std::string csvPointHeader();

@@ -58,14 +58,17 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
 
     const std::unique_ptr<LoadedReporter> reporter = makeLoadedReporter(plan.format, output);
     const double pauseNs = calibratePause(tools.pauses);
-    const std::vector<InjectionStep> steps =
-        injectionSteps(tools.delays.empty() ? defaultInjectionDelays() : tools.delays, pauseNs);
+    // Without delays given, the run places its steps by each mix's peak.
+    const std::vector<InjectionStep> steps = injectionSteps(tools.delays, pauseNs);
     RunHeader run{context.programName, plan.kernelName, plan.kernelName, "", {team.size()}};
     reporter->runStarts(run, context.facts, pauseNs);
     const NoiseWatch noise(context.machineLoad);
 
     LoadedPlan loaded;
     loaded.kernel = plan.kernel;
+    loaded.cacheBytes = lastLevelCache(context.facts.caches).bytes;
+    loaded.features = featuresOf(context);
+    loaded.pauseNs = pauseNs;
     // The chase takes the team's last CPU: the first ones are where the
     // system's interrupts and other programs' pinned threads go first.
     loaded.chaseCpu = team.cpus.back();
@@ -90,6 +93,8 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
             loaded,
             [&](const LoadedBaseline& alone) {
                 series.alone = alone;
+                if (alone.kernel) series.kernel = alone.kernel->name;
+                series.kernelChosen = alone.chosenByTrial;
                 reporter->seriesStarts(series);
                 return !output.failed(Stream::Out);
             },

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "console/cli/run_plan.h"
+#include "engine/latency_chase.h"
 #include "engine/statistics.h"
 
 struct SweepSeries {
     const TestRow* test = findTest("fill");
     PlannedTeam team{{-1}};
     PageChoice pages = PageChoice::System;  // of its buffers, or the chase's
+    ChaseOrder chase = ChaseOrder::Lines;   // of a latency series
     int threads() const { return team.size(); }
 };
 

@@ -66,7 +66,12 @@ std::vector<SweepSeries> sweepSeries(const RunPlan& plan) {
                 const bool seen = std::any_of(out.begin(), out.end(), [&](const SweepSeries& s) {
                     return s.test == test && s.threads() == team.size() && s.pages == pages;
                 });
-                if (!seen) out.push_back(SweepSeries{test, team, pages});
+                if (seen) continue;
+                out.push_back(SweepSeries{test, team, pages});
+                // On 4 KiB pages the random chase's figure is mostly the TLB's
+                // misses; the page-group chase beside it tells the two apart.
+                if (plan.action == PlanAction::Latency && pages == PageChoice::Small)
+                    out.push_back(SweepSeries{test, team, pages, ChaseOrder::PageGroups});
             }
     }
     return out;
@@ -180,8 +185,15 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     const double typical = spreads.empty() ? -1 : spreadOf(spreads).median;
     const int most = *std::max_element(run.threadCounts.begin(), run.threadCounts.end());
     const std::string doubt = noise.note(typical, most);
-    if (!sweep && !results.empty() && results.front().points.size() > 1)
-        reporter->lines({latencySummaryLine(results.front().points)});
+    if (!sweep) {
+        std::vector<std::string> summaries;
+        for (const SweepResult& result : results)
+            if (result.points.size() > 1)
+                summaries.push_back(latencySummaryLine(result.series, result.points));
+        const std::string tlb = tlbCostLine(results);
+        if (!tlb.empty()) summaries.push_back(tlb);
+        reporter->lines(summaries);
+    }
     if (!doubt.empty()) output.err(doubt);
     // Stopped before its first figure: said as a run says it.
     if (!sweep && interruptRequested() && (results.empty() || results.front().points.empty()))

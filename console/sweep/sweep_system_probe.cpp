@@ -154,7 +154,7 @@ PointOutcome SystemSweepProbe::measure(std::uint64_t bytes, Spread& figure) {
         LatencyBudget rounds;
         rounds.roundNs = budget.cycleNs;
         rounds.rounds = budget.cycles;
-        return latency->measure(static_cast<std::size_t>(bytes), rounds, figure)
+        return latency->measure(static_cast<std::size_t>(bytes), rounds, figure, current.chase)
                    ? PointOutcome::Measured
                    : PointOutcome::Stopped;
     }

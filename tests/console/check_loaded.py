@@ -12,7 +12,7 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_chart import SVG, render_and_check  # noqa: E402
 
-STEPS = 22
+STEPS = 18  # placed by the peak: 17 parts of it, then a delay at which the load hardly matters
 
 
 def main():

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/cli/run_plan.h"
+#include "console/report/loaded_chart.h"
 #include "console/run/loaded_latency.h"
 #include "console/sys/interrupt.h"
 #include "tests/console/console_fakes.h"
@@ -46,6 +48,9 @@ TEST_P(LoadedPlanCase, ShapesTheRun) {
     EXPECT_EQ(mixes, c.mixes);
     EXPECT_EQ(parsed.plan.team().size(), c.threads);
     EXPECT_EQ(parsed.plan.bytes, c.bytes);
+    // The load's kernel is the fastest by a trial unless one is named.
+    EXPECT_EQ(parsed.plan.kernel, nullptr);
+    EXPECT_EQ(parsed.plan.kernelName, "auto");
     // Pinned, the chase's CPU a core of its own, none shared with the load.
     const std::vector<int>& cpus = parsed.plan.team().cpus;
     EXPECT_EQ(std::set<int>(cpus.begin(), cpus.end()).size(), cpus.size());
@@ -63,7 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
                     PlanCase{{"--threads=all", "--loaded-latency", "--plot", "x.svg"},
                              {"read"},
                              4,
-                             100ull << 20}));
+                             100ull << 20},
+                    PlanCase{{"--loaded-latency", "--kernel", "auto"}, {"read"}, 4, 100ull << 20}));
+
+TEST(LoadedPlan, AKernelNamedIsTheLoads) {
+    const PlanParse parsed = parsePlan({"--loaded-latency", "--kernel", "sse2"}, fourCpus());
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    ASSERT_NE(parsed.plan.kernel, nullptr);
+    EXPECT_STREQ(parsed.plan.kernel->name, "sse2");
+}
 
 struct RefusedCase {
     Args args;
@@ -86,7 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{{"--loaded-latency", "--test", "latency"}, "not latency"},
                     RefusedCase{{"--loaded-latency", "--sweep"}, "and --sweep are two"},
                     RefusedCase{{"--loaded-latency", "--stream"}, "and --stream are two"},
-                    RefusedCase{{"--loaded-latency", "--kernel", "auto"}, "auto is not offered"},
                     RefusedCase{{"--loaded-latency=1"}, "takes no value"}));
 
 // Every load thread pauses on it at once: its clock is one atomic count.
@@ -143,8 +155,9 @@ TEST(LoadedLatencyRun, TextGivesAHeadingTheFiguresAloneARowAStepAndASummary) {
     const std::vector<std::string>& out = rig.output.outLines;
     ASSERT_EQ(out.size(), 1u + 3 + 3 + 2) << testing::PrintToString(out);
     EXPECT_EQ(out[0], "A pause iteration takes 2.00 ns here.");
+    // The fake machine's kernels all run alike: the trial keeps the prior's first.
     EXPECT_EQ(out[1],
-              "Read Memory loaded by 3 threads, 64 KiB each, kernel words; the chase on "
+              "Read Memory loaded by 3 threads, 64 KiB each, kernel avx2 (auto); the chase on "
               "CPU 3");
     EXPECT_EQ(out[2].rfind("Alone: latency 100.0 ns (99.0-101.0), Read Memory at ", 0), 0u)
         << out[2];
@@ -187,7 +200,8 @@ TEST(LoadedLatencyRun, JsonGivesTheRunRecordThenALoadedRecordAStepOfEachMix) {
 TEST(LoadedLatencyRun, CsvRowsMatchTheirHeader) {
     LoadedToolRig rig;
     rig.machine.passNs = 100000;
-    ASSERT_EQ(rig.run({"--loaded-latency", "--size", "64K", "--test", "3:1", "--format", "csv"}),
+    ASSERT_EQ(rig.run({"--loaded-latency", "--size", "64K", "--test", "3:1", "--kernel", "words",
+                       "--format", "csv"}),
               0);
     const std::vector<std::string>& out = rig.output.outLines;
     ASSERT_EQ(out.size(), 4u);
@@ -214,5 +228,38 @@ TEST(LoadedLatencyRun, AStopEndsTheRunWithItsExitCodeAndKeepsTheStepsMeasured) {
     expectEveryBlockBack(rig.machine);
     clearInterrupt();
 }
+
+}  // namespace
+
+namespace {
+
+struct AxisCase {
+    double lowest, highest;
+    double low, high, step;
+};
+
+class LoadedAxis : public testing::TestWithParam<AxisCase> {};
+
+// The latency axis holds every figure with room either side, in round
+// steps; it starts near the lowest figure unless 0 is as near.
+TEST_P(LoadedAxis, StartsNearTheLowestFigure) {
+    const AxisCase c = GetParam();
+    const LatencyAxis axis = latencyAxis(c.lowest, c.highest);
+    EXPECT_NEAR(axis.low, c.low, 1e-9);
+    EXPECT_NEAR(axis.high, c.high, 1e-9);
+    EXPECT_NEAR(axis.step, c.step, 1e-9);
+    EXPECT_LT(axis.low, c.lowest);
+    EXPECT_GT(axis.high, c.highest);
+    const double steps = (axis.high - axis.low) / axis.step;
+    EXPECT_NEAR(steps, std::round(steps), 1e-9);
+    EXPECT_LE(steps, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, LoadedAxis,
+                         testing::Values(AxisCase{160, 187, 150, 200, 10},  // a shallow knee
+                                         AxisCase{165, 240, 140, 260, 20},
+                                         AxisCase{165, 305, 100, 350, 50},
+                                         AxisCase{100, 400, 0, 500, 100},  // a steep one
+                                         AxisCase{1.2, 1.3, 1.15, 1.35, 0.05}));
 
 }  // namespace

@@ -27,11 +27,12 @@ public:
     std::vector<std::uint64_t> measured;
     int finished = 0;
 
-    // 1 GB / sec. a KiB and thread for bandwidth; a nanosecond a KiB for latency.
+    // 1 GB / sec. a KiB and thread for bandwidth; a nanosecond a KiB for
+    // latency, and half that for the page-group chase, which the TLB spares.
     static double figure(const SweepSeries& series, std::uint64_t bytes) {
         const double kib = static_cast<double>(bytes) / 1024;
-        return series.test->measure == Measure::Latency ? kib
-                                                        : kib * 1048576000.0 * series.threads();
+        if (series.test->measure != Measure::Latency) return kib * 1048576000.0 * series.threads();
+        return series.chase == ChaseOrder::PageGroups ? kib / 2 : kib;
     }
 
     void start(const SweepSeries& series, std::uint64_t largestBytes) override {

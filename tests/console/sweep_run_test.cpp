@@ -158,10 +158,10 @@ TEST_F(SweepRun, CsvHasAHeaderAndARowAPoint) {
     EXPECT_EQ(run({"--sweep", "4K:8K", "--test", "fill,latency", "--format", "csv"}), 0);
     EXPECT_EQ(output.outLines, (std::vector<std::string>{
                                    csvPointHeader(),
-                                   "fill,1,words,4096,4194304000,4.00,,4096,3.92,4.08,,,system,",
-                                   "fill,1,words,8192,8388608000,8.00,,8192,7.84,8.16,,,system,",
-                                   "latency,1,chase,4096,,,4.000,4096,,,3.920,4.080,system,",
-                                   "latency,1,chase,8192,,,8.000,8192,,,7.840,8.160,system,",
+                                   "fill,1,words,4096,4194304000,4.00,,4096,3.92,4.08,,,system,,",
+                                   "fill,1,words,8192,8388608000,8.00,,8192,7.84,8.16,,,system,,",
+                                   "latency,1,chase,4096,,,4.000,4096,,,3.920,4.080,system,,lines",
+                                   "latency,1,chase,8192,,,8.000,8192,,,7.840,8.160,system,,lines",
                                }));
 }
 
@@ -171,7 +171,7 @@ TEST_F(SweepRun, CsvQuotesTheKernelsOfAnAutoSeries) {
     EXPECT_EQ(output.outLines,
               (std::vector<std::string>{csvPointHeader(),
                                         "fill,1,\"avx2, stream\",4096,4194304000,4.00,,4096,3.92,"
-                                        "4.08,,,system,"}));
+                                        "4.08,,,system,,"}));
 }
 
 TEST_F(SweepRun, LatencyAloneIsOneFigure) {
@@ -235,6 +235,58 @@ TEST_F(SweepRun, TheLatencyFigureSaysWhichPagesItWasMeasuredOn) {
     EXPECT_EQ(output.outLines[0],
               "Latency on 8 KiB: 8.0 ns a load (a chase through randomly linked 64-byte lines, on "
               "4 KiB pages)");
+}
+
+// On 4 KiB pages the random chase is followed by the page-group chase on
+// the same pages, and the difference of their medians is named as the TLB's.
+TEST_F(SweepRun, LatencyOnSmallPagesAlsoChasesInPageGroups) {
+    probe.pagesGiven = smallAlways;
+    EXPECT_EQ(run({"--test", "latency", "--size", "8K", "--pages", "small", "--cycles", "2"}), 0);
+    ASSERT_EQ(probe.started.size(), 2u);
+    EXPECT_EQ(probe.started[0].series.chase, ChaseOrder::Lines);
+    EXPECT_EQ(probe.started[1].series.chase, ChaseOrder::PageGroups);
+    EXPECT_EQ(probe.started[1].series.pages, PageChoice::Small);
+    EXPECT_EQ(output.outLines,
+              (std::vector<std::string>{
+                  "Latency on 8 KiB: 8.0 ns a load (a chase through randomly linked 64-byte "
+                  "lines, on 4 KiB pages)",
+                  "Latency on 8 KiB: 8.0 ns a load (a chase through randomly linked 64-byte "
+                  "lines, on 4 KiB pages)",
+                  "Latency on 8 KiB in page groups: 4.0 ns a load (the random lines of 16 pages "
+                  "at a time, whose translations stay in the TLB, on 4 KiB pages)",
+                  "Latency on 8 KiB in page groups: 4.0 ns a load (the random lines of 16 pages "
+                  "at a time, whose translations stay in the TLB, on 4 KiB pages)",
+                  "Summary: Latency on 8 KiB, 2 figures: min 8.0, median 8.0, max 8.0 ns a load",
+                  "Summary: Latency on 8 KiB in page groups, 2 figures: min 4.0, median 4.0, max "
+                  "4.0 ns a load",
+                  "TLB on 4 KiB pages: 4.0 ns a load (the random chase's median 8.0 ns less the "
+                  "page-group chase's 4.0 ns)",
+              }));
+    // Records name each figure's chase.
+    output = CapturedOutput();
+    EXPECT_EQ(run({"--test", "latency", "--size", "8K", "--pages", "small", "--format", "json"}),
+              0);
+    ASSERT_EQ(output.outLines.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(output.outLines[1])["chase"], "lines");
+    EXPECT_EQ(nlohmann::json::parse(output.outLines[2])["chase"], "page-groups");
+    EXPECT_EQ(nlohmann::json::parse(output.outLines[2])["ns_per_load"], 4.0);
+}
+
+// Huge pages, the system's pages and a sweep keep the one random chase.
+TEST_F(SweepRun, OnlyLatencyAloneOnSmallPagesChasesInPageGroups) {
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"--test", "latency", "--size", "8K", "--pages", "huge"},
+          std::vector<std::string>{"--test", "latency", "--size", "8K"},
+          std::vector<std::string>{"--sweep", "4K:8K", "--test", "latency", "--pages", "small"}}) {
+        probe = FakeProbe();
+        output = CapturedOutput();
+        EXPECT_EQ(run(line), 0);
+        ASSERT_EQ(probe.started.size(), 1u) << line.back();
+        EXPECT_EQ(probe.started[0].series.chase, ChaseOrder::Lines);
+        for (const std::vector<std::string>* lines : {&output.outLines, &output.errLines})
+            for (const std::string& text : *lines)
+                EXPECT_EQ(text.find("page group"), std::string::npos) << text;
+    }
 }
 
 TEST_F(SweepRun, LatencyCyclesAreRepeatedFiguresAndTheirSpread) {

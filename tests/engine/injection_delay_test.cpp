@@ -75,11 +75,27 @@ TEST(InjectionSteps, NameEachDelayInNanosecondsByTheCalibration) {
     EXPECT_DOUBLE_EQ(steps[3].ns, 20000);
 }
 
-TEST(InjectionSteps, DefaultDelaysStartAtNoneAndRise) {
-    const std::vector<double>& delays = defaultInjectionDelays();
-    ASSERT_GE(delays.size(), 10u);
-    EXPECT_EQ(delays.front(), 0.0);
-    for (std::size_t i = 1; i < delays.size(); ++i) EXPECT_GT(delays[i], delays[i - 1]);
+// The delays by the peak start at none and rise, and on the model they are
+// made by (a line then takes lineNs + delay) most of them leave the load
+// within the top half of its peak, six within its top 15 %, where the
+// latency rises; the last leaves under a thousandth of it.
+TEST(InjectionSteps, DelaysByThePeakCrowdNearIt) {
+    for (double lineNs : {0.5, 4.9, 60.0}) {
+        const std::vector<double> delays = delaysForPeak(lineNs);
+        ASSERT_GE(delays.size(), 12u);
+        EXPECT_EQ(delays.front(), 0.0);
+        int nearPeak = 0, upperHalf = 0;
+        for (std::size_t i = 0; i < delays.size(); ++i) {
+            if (i > 0) EXPECT_GT(delays[i], delays[i - 1]) << lineNs << " ns a line";
+            const double part = lineNs / (lineNs + delays[i]);
+            if (part >= 0.85 - 1e-9) ++nearPeak;
+            if (part >= 0.5 - 1e-9) ++upperHalf;
+        }
+        EXPECT_EQ(nearPeak, 6) << lineNs << " ns a line";
+        EXPECT_GT(2 * upperHalf, static_cast<int>(delays.size()));
+        EXPECT_LT(lineNs / (lineNs + delays.back()), 0.001);
+    }
+    EXPECT_TRUE(delaysForPeak(0).empty());
 }
 
 // Records where each line's work went, and the pauses between.

@@ -61,10 +61,67 @@ TEST(LatencyChase, TheOrderIsNotTheBuffersOwn) {
     EXPECT_LT(neighbours, 16) << "a prefetcher would follow a mostly ascending chase";
 }
 
+// The page-group order: one cycle through every line of the buffer, from
+// the line it returns; buffers of whole groups, of a part of a group, and
+// with a page cut short.
+TEST(PageGroupChase, VisitsEveryLineOnceARoundAndStaysInItsBuffer) {
+    const std::size_t page = CHASE_PAGE_BYTES / CHASE_LINE_BYTES;
+    for (std::size_t count : {2u, 3u, 64u, 65u, 1000u, 16u * 64u, 40u * 64u + 9u}) {
+        for (std::uint64_t seed : {0ull, 5ull, 0xFFFFFFFFFFFFull}) {
+            ChaseBuffer buffer(count + page);  // a page beyond, which the chase must not reach
+            const void* start =
+                linkChase(buffer.lines.data(), count * CHASE_LINE_BYTES, seed,
+                          ChaseOrder::PageGroups);
+            ASSERT_NE(start, nullptr);
+            std::set<std::size_t> seen;
+            const void* p = start;
+            for (std::size_t step = 0; step < count; ++step) {
+                ASSERT_LT(buffer.lineOf(p), count) << "left the buffer of " << count << " lines";
+                ASSERT_TRUE(seen.insert(buffer.lineOf(p)).second)
+                    << "line " << buffer.lineOf(p) << " twice in a round of " << count
+                    << " lines, seed " << seed;
+                p = followChase(p, 1);
+            }
+            EXPECT_EQ(p, start) << count << " lines, seed " << seed;
+        }
+    }
+}
+
+// Each visit of a group (a run of CHASE_GROUP_PAGES pages' every other
+// line) stays on that many pages, and takes from each page lines of one
+// parity only, so no 128-byte pair is loaded twice in a visit; the pages
+// of a group are not the buffer's neighbours.
+TEST(PageGroupChase, AVisitStaysOnItsGroupsPagesAndSkipsNeighbouringLines) {
+    const std::size_t perPage = CHASE_PAGE_BYTES / CHASE_LINE_BYTES;
+    const std::size_t visitLoads = CHASE_GROUP_PAGES * perPage / CHASE_GROUP_LINE_GAP;
+    const std::size_t pages = 8 * CHASE_GROUP_PAGES;
+    ChaseBuffer buffer(pages * perPage);
+    const void* p =
+        linkChase(buffer.lines.data(), buffer.lines.size(), 11, ChaseOrder::PageGroups);
+    int neighbourGroups = 0;
+    for (std::size_t visit = 0; visit < pages / CHASE_GROUP_PAGES * CHASE_GROUP_LINE_GAP;
+         ++visit) {
+        std::set<std::size_t> pagesSeen;
+        std::set<std::size_t> parities;
+        for (std::size_t load = 0; load < visitLoads; ++load) {
+            const std::size_t line = buffer.lineOf(p);
+            pagesSeen.insert(line / perPage);
+            parities.insert(line % CHASE_GROUP_LINE_GAP);
+            p = followChase(p, 1);
+        }
+        EXPECT_EQ(pagesSeen.size(), CHASE_GROUP_PAGES) << "visit " << visit;
+        EXPECT_EQ(parities.size(), 1u) << "visit " << visit;
+        if (*pagesSeen.rbegin() - *pagesSeen.begin() == CHASE_GROUP_PAGES - 1) ++neighbourGroups;
+    }
+    EXPECT_LT(neighbourGroups, 2) << "the groups should be scattered pages, not stretches";
+}
+
 TEST(LatencyChase, BuffersOfFewerThanTwoLinesAreRefused) {
     ChaseBuffer buffer(1);
     EXPECT_EQ(linkChase(buffer.lines.data(), buffer.lines.size(), 1), nullptr);
     EXPECT_EQ(linkChase(buffer.lines.data(), CHASE_LINE_BYTES + 63, 1), nullptr);
+    EXPECT_EQ(linkChase(buffer.lines.data(), buffer.lines.size(), 1, ChaseOrder::PageGroups),
+              nullptr);
 }
 
 TEST(LatencyChase, NanosecondsPerLoad) {

@@ -188,6 +188,51 @@ TEST(LoadedRun, TheLoadAloneGivesThePeakInBytesReadAndWritten) {
     expectEveryBlockBack(rig.machine);
 }
 
+// Without a kernel the trial chooses one on the load threads; without steps
+// they are placed by the peak just measured, in pauses of the plan's cost.
+TEST(LoadedRun, ChoosesTheKernelAndPlacesTheStepsByThePeak) {
+    LoadedRig rig;
+    rig.machine.passNs = 1 * MS;
+    LoadedPlan plan = rig.plan("read");
+    plan.kernel = nullptr;
+    plan.features = FEATURE_SSE2;
+    plan.steps.clear();
+    plan.pauseNs = 4.0;
+    LoadedBaseline seen;
+    withinSeconds(60, [&] {
+        EXPECT_EQ(rig.run.run(
+                      plan,
+                      [&](const LoadedBaseline& b) {
+                          seen = b;
+                          return true;
+                      },
+                      [&](const LoadedStep& s) {
+                          rig.steps.push_back(s);
+                          return true;
+                      }),
+                  LoadedOutcome::Done);
+    });
+    ASSERT_NE(seen.kernel, nullptr);
+    EXPECT_TRUE(seen.chosenByTrial);
+    const std::vector<double> delays =
+        delaysForPeak(lineNsAtRate(*plan.mix, 3, seen.peakBytesPerSecond));
+    ASSERT_EQ(rig.steps.size(), delays.size());
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        EXPECT_DOUBLE_EQ(rig.steps[i].delay.ns, delays[i]);
+        EXPECT_DOUBLE_EQ(rig.steps[i].delay.iterations, delays[i] / 4.0);
+    }
+    expectEveryBlockBack(rig.machine);
+}
+
+// A line is a line of each of the mix's buffers; the threads share the rate.
+TEST(LoadedRun, LineTimeAtARate) {
+    // Three threads reading 1.92e11 bytes a second: 6.4e10 each, 1 ns a line.
+    EXPECT_DOUBLE_EQ(lineNsAtRate(*findTest("read"), 3, 1.92e11), 1.0);
+    // Triad moves three lines a step.
+    EXPECT_DOUBLE_EQ(lineNsAtRate(*findTest("triad"), 1, 1.92e11), 1.0);
+    EXPECT_DOUBLE_EQ(lineNsAtRate(*findTest("read"), 3, 0), 0.0);
+}
+
 struct RefusalCase {
     const char* name;
     int refusedCpu;    // -1 for none
