@@ -86,7 +86,9 @@ TEST(InjectionSteps, DelaysByThePeakCrowdNearIt) {
         EXPECT_EQ(delays.front(), 0.0);
         int nearPeak = 0, upperHalf = 0;
         for (std::size_t i = 0; i < delays.size(); ++i) {
-            if (i > 0) EXPECT_GT(delays[i], delays[i - 1]) << lineNs << " ns a line";
+            if (i > 0) {
+                EXPECT_GT(delays[i], delays[i - 1]) << lineNs << " ns a line";
+            }
             const double part = lineNs / (lineNs + delays[i]);
             if (part >= 0.85 - 1e-9) ++nearPeak;
             if (part >= 0.5 - 1e-9) ++upperHalf;
