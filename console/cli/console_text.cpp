@@ -204,9 +204,10 @@ std::vector<std::string> tableUsageLines() {
         "              1:1 (copy), all writes (fill) and triad, as GB / sec. of the",
         "              bytes read and written together, with their spread; each",
         "              mix on its fastest kernel (auto) unless --kernel names one",
-        "  Both take --kernel (--stream's default: words; the table says whether the",
-        "  stores are plain or non-temporal: --kernel stream), --size, --threads,",
-        "  --pin and --format.",
+        "  Both take --kernel (--stream's default: the widest vector with plain",
+        "  stores, as a compiler builds STREAM for this processor; the table says",
+        "  whether the stores are plain or non-temporal: --kernel stream), --size,",
+        "  --threads, --pin and --format.",
     };
 }
 

@@ -358,6 +358,16 @@ PlanParse failure(const std::string& error) {
     return result;
 }
 
+// What a compiler makes of STREAM's loops for this processor: the widest
+// vector the machine has, with plain stores; 32-bit words without vectors.
+const char* widestPlainKernel(CpuFeatures features) {
+    const char* widest = "words";
+    for (const PassKernel* kernel : offeredKernels(features))
+        for (const char* plain : {"sse2", "avx2", "avx512"})
+            if (std::string(kernel->name) == plain) widest = plain;
+    return widest;
+}
+
 }  // namespace
 
 bool RunPlan::isDialogs() const {
@@ -439,6 +449,10 @@ PlanParse parsePlan(const std::vector<std::string>& args, const MachineView& mac
     if (fastest && !tokens.has("--kernel")) {
         plan.kernelName = "auto";
         plan.kernel = nullptr;
+    }
+    if (plan.action == PlanAction::Stream && !tokens.has("--kernel")) {
+        plan.kernelName = widestPlainKernel(machine.features);
+        findKernel(plan.kernelName, machine.features, plan.kernel);
     }
     // Their own size is the machine's, known when they run.
     if (table) plan.sizeIndex = -1;

@@ -138,9 +138,11 @@ const TeamCase TEAMS[] = {
     {{"--sweep", "--threads", "1,all,4"}, {{0}, {0, 1, 2, 3}}, "words", false},
     {{"--sweep", "--threads", "2", "--pin", "none"}, {{-1, -1}}, "words", false},
     // The tables run on every CPU unless told otherwise.
-    {{"--stream"}, {{0, 1, 2, 3}}, "words", false},
+    // STREAM's table: the widest plain stores, as a compiler makes of its loops.
+    {{"--stream"}, {{0, 1, 2, 3}}, "avx2", false},
+    {{"--stream", "--kernel", "words"}, {{0, 1, 2, 3}}, "words", false},
     {{"--mixes", "--kernel", "stream", "--threads", "2"}, {{0, 1}}, "stream", false},
-    {{"--stream", "--threads", "1"}, {{-1}}, "words", false},
+    {{"--stream", "--threads", "1"}, {{-1}}, "avx2", false},
     {{"--mixes"}, {{0, 1, 2, 3}}, "auto", false},  // the peak: each mix's fastest kernel
 };
 

@@ -56,7 +56,7 @@ TEST_F(TableRun, StreamRunsItsFourTestsOnAllThreadsThenItsTable) {
     }
     const auto head = startingWith(output.outLines, "STREAM's table: ");
     ASSERT_EQ(head.size(), 1u);
-    EXPECT_NE(head[0].find("4 threads, 256 MiB buffers each (1 GiB a buffer in all), kernel words "
+    EXPECT_NE(head[0].find("4 threads, 256 MiB buffers each (1 GiB a buffer in all), kernel avx2 "
                            "(plain stores)"),
               std::string::npos)
         << head[0];
@@ -175,7 +175,7 @@ TEST_F(TableRun, AStopEndsTheTestThatRunsAndTheTableShowsWhatWasMeasured) {
     EXPECT_TRUE(startingWith(lines, "Summary: Add Memory").empty());
     const auto head = startingWith(lines, "STREAM's table: ");
     ASSERT_EQ(head.size(), 1u);
-    EXPECT_NE(head[0].find(", kernel words (plain stores)"), std::string::npos) << head[0];
+    EXPECT_NE(head[0].find(", kernel avx2 (plain stores)"), std::string::npos) << head[0];
     expectEveryBlockBack(team);
 }
 
