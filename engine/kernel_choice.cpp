@@ -155,7 +155,7 @@ std::vector<const PassKernel*> likelyKernels(const TestRow& test, CachePlace pla
 TeamTrial::TeamTrial(Team& team, const TestRow& trialTest, std::size_t bufferBytes,
                      std::uint64_t cacheBytes)
     : members(team), test(trialTest) {
-    rule.cycleNs = TRIAL_CYCLE_NS;
+    rule.cycleNs = team.size() > 1 ? TEAM_TRIAL_CYCLE_NS : TRIAL_CYCLE_NS;
     const std::uint64_t enough = std::max<std::uint64_t>(TRIAL_MIN_BYTES, 2 * cacheBytes);
     rule.bytes = bufferBytes < enough ? bufferBytes : static_cast<std::size_t>(enough);
     rule.passBudget = passBudgetForBytes(rule.bytes);

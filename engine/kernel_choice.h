@@ -88,11 +88,17 @@ std::vector<const PassKernel*> likelyKernels(const TestRow& test, CachePlace pla
 // not decide; the timed cycles, a second long, do count it. Main-memory
 // sizes are tried on a part of each buffer still well beyond the last cache
 // (`cacheBytes`, 0 when unknown), so that a trial at 1000 MB takes as long
-// as one at 100 MB.
+// as one at 100 MB. A team's cycles are shorter than one thread's: a team's
+// timed cycle takes its whole second, the threads sharing the memory, so
+// its trial is what holds back the first figure, and its figure sums every
+// thread's rate, which a neighbour on one CPU moves less than a lone
+// thread's. One thread's timed cycles at main-memory sizes end on their
+// budget in a fraction of a second; its trial can take the longer rounds.
 class TeamTrial : public KernelTrial {
 public:
     static constexpr std::size_t TRIAL_MIN_BYTES = std::size_t{64} << 20;
-    static constexpr std::uint64_t TRIAL_CYCLE_NS = 10000000;
+    static constexpr std::uint64_t TRIAL_CYCLE_NS = 30000000;
+    static constexpr std::uint64_t TEAM_TRIAL_CYCLE_NS = 10000000;
 
     TeamTrial(Team& team, const TestRow& test, std::size_t bufferBytes, std::uint64_t cacheBytes);
     double rate(const PassKernel& kernel) override;

@@ -243,6 +243,30 @@ TEST(KernelChoice, ATeamTrialTimesEachKernelOnTheTeamsClock) {
     EXPECT_EQ(machine.counting.counts().liveBlocks, 0u);
 }
 
+// The fake's one clock moves a pass's cost on every pass of any thread, so
+// a measurement's span on it is its cycle and the passes that end it.
+TEST(KernelChoice, ATeamsTrialCyclesAreShorterThanOneThreads) {
+    const struct {
+        std::vector<int> cpus;
+        std::uint64_t cycleNs;
+    } rows[] = {{{-1}, TeamTrial::TRIAL_CYCLE_NS}, {{-1, -1, -1}, TeamTrial::TEAM_TRIAL_CYCLE_NS}};
+    for (const auto& r : rows) {
+        FakeTeamMachine machine;
+        machine.passNs = 100000;
+        std::atomic<bool> stop{false};
+        withinSeconds(30, [&] {
+            Team team(machine, stop);
+            ASSERT_EQ(team.start(TeamPlan{1u << 20, 1, r.cpus}), TeamStart::Ready);
+            TeamTrial trial(team, *findTest("fill"), 1u << 20, 0);
+            const std::uint64_t before = machine.now;
+            EXPECT_GT(trial.rate(allKernels().front()), 0.0);
+            const std::uint64_t span = machine.now - before;
+            EXPECT_GE(span, r.cycleNs) << r.cpus.size() << " threads";
+            EXPECT_LE(span, r.cycleNs + r.cpus.size() * 2 * machine.passNs) << r.cpus.size();
+        });
+    }
+}
+
 struct TrialLengthCase {
     std::size_t bufferBytes;
     std::uint64_t cacheBytes;
