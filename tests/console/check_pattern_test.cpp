@@ -15,7 +15,8 @@ namespace {
 // Element k of seed s as the header defines it, worked out on its own.
 std::uint64_t expectedElement(std::uint32_t seed, std::uint64_t k) {
     const std::uint64_t spread = (seed & 0x1FFFFFFFu) | (std::uint64_t{seed & 0xFFFFFu} << 29);
-    const std::uint64_t h = ((k + 1) * 0x9E3779B97F4A7C15u ^ spread) & ((std::uint64_t{1} << 49) - 1);
+    const std::uint64_t h =
+        ((k + 1) * 0x9E3779B97F4A7C15u ^ spread) & ((std::uint64_t{1} << 49) - 1);
     return (std::uint64_t{0x430} << 52) | (h << 3);
 }
 
