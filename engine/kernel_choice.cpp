@@ -40,6 +40,14 @@ const Candidate* leaderOf(const std::vector<Candidate>& all, bool measuredOnly) 
     return leader;
 }
 
+// Whether no candidate but the leader can come into the band: every other
+// one's best round is below `floor` of the leader's lowest.
+bool clearLead(const std::vector<Candidate>& all, const Candidate& leader, double floor) {
+    for (const Candidate& c : all)
+        if (&c != &leader && c.best() >= floor * leader.lowest()) return false;
+    return true;
+}
+
 }  // namespace
 
 const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates,
@@ -54,11 +62,14 @@ const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates
             if (r <= 0.0) return nullptr;
             c.rounds.push_back(r);
         }
-        // One round says nothing of the noise: the second is the first to
-        // compare with, the third the first that may end the trial.
+        // One round says nothing of the noise, nor of who is far behind: a
+        // busy neighbour may have had the CPU for most of it. The second is
+        // the first to compare with.
         if (round < 2) continue;
         const Candidate* leader = leaderOf(all, true);
-        if (round >= rule.minRounds && leader->agrees(rule.agreement)) break;
+        if (leader->agrees(rule.agreement) &&
+            (round >= rule.minRounds || clearLead(all, *leader, rule.floor)))
+            break;
         const double bar = rule.drop * leader->figure();
         for (Candidate& c : all)
             if (&c != leader && c.best() < bar) c.measured = false;
@@ -72,6 +83,12 @@ const PassKernel* chooseFastest(const std::vector<const PassKernel*>& candidates
     for (const Candidate& c : all)
         if (c.figure() >= band * best) return c.kernel;
     return nullptr;
+}
+
+TrialRule trialRuleAt(CachePlace place) {
+    TrialRule rule;
+    if (place == CachePlace::Near) rule.tie = rule.floor = 1.0;
+    return rule;
 }
 
 CachePlace cachePlace(std::uint64_t bufferBytes, int buffers, int threads,
@@ -138,7 +155,7 @@ std::vector<const PassKernel*> likelyKernels(const TestRow& test, CachePlace pla
 TeamTrial::TeamTrial(Team& team, const TestRow& trialTest, std::size_t bufferBytes,
                      std::uint64_t cacheBytes)
     : members(team), test(trialTest) {
-    rule.cycleNs = TRIAL_CYCLE_NS;
+    rule.cycleNs = team.size() > 1 ? TEAM_TRIAL_CYCLE_NS : TRIAL_CYCLE_NS;
     const std::uint64_t enough = std::max<std::uint64_t>(TRIAL_MIN_BYTES, 2 * cacheBytes);
     rule.bytes = bufferBytes < enough ? bufferBytes : static_cast<std::size_t>(enough);
     rule.passBudget = passBudgetForBytes(rule.bytes);
@@ -159,5 +176,6 @@ const PassKernel* chooseKernel(Team& team, const TestRow& test, std::size_t buff
     const bool teamBeyond =
         static_cast<std::uint64_t>(bufferBytes) * test.buffers * threads > cacheBytes;
     TeamTrial trial(team, test, bufferBytes, cacheBytes);
-    return chooseFastest(likelyKernels(test, place, teamBeyond, offeredKernels(features)), trial);
+    return chooseFastest(likelyKernels(test, place, teamBeyond, offeredKernels(features)), trial,
+                         trialRuleAt(place));
 }

@@ -9,24 +9,39 @@ namespace {
 constexpr std::size_t WORD = 4;
 constexpr std::size_t ELEMENT = 8;
 
+constexpr std::uint64_t PATTERN_STEP = 0x9E3779B97F4A7C15u;
+constexpr std::uint64_t LOW_49 = (std::uint64_t{1} << 49) - 1;
+constexpr std::uint64_t EXPONENT_49 = std::uint64_t{0x430} << 52;
+
+// The seed in both words: its low 29 bits in the low word, its low 20 in
+// the high word's mantissa bits.
+inline std::uint64_t spreadOf(std::uint32_t seed) {
+    return (seed & 0x1FFFFFFFu) | (std::uint64_t{seed & 0xFFFFFu} << 29);
+}
+
 // Element k of the pattern of seed s: the bits of the double 2^49 + h, h
-// below 2^49 (an exponent of 49, h in the 49 mantissa bits beneath it).
-inline std::uint64_t patternElement(std::uint32_t seed, std::uint64_t k) {
-    constexpr std::uint64_t LOW_49 = (std::uint64_t{1} << 49) - 1;
-    // The seed in both words: its low 29 bits in the low word, its low 20
-    // in the high word's mantissa bits.
-    const std::uint64_t spread = (seed & 0x1FFFFFFFu) | (std::uint64_t{seed & 0xFFFFFu} << 29);
-    const std::uint64_t h = ((k + 1) * 0x9E3779B97F4A7C15u ^ spread) & LOW_49;
-    return (std::uint64_t{0x430} << 52) | (h << 3);
+// below 2^49 (an exponent of 49, h in the 49 mantissa bits beneath it),
+// from the step's multiple (k + 1) * PATTERN_STEP.
+inline std::uint64_t patternElement(std::uint64_t multiple, std::uint64_t spread) {
+    return EXPONENT_49 | (((multiple ^ spread) & LOW_49) << 3);
 }
 
 // Writes `bytes` (whole words) of the pattern from byte `first`, a whole
-// number of elements into it.
+// number of elements into it. Each element's multiple is the last one's
+// plus the step, so the loop adds where it would multiply and the compiler
+// can write several elements at once: setting a team's blocks before the
+// first cycle then runs at the memory's pace.
 void writePattern(unsigned char* at, std::uint32_t seed, std::uint64_t first, std::size_t bytes) {
-    const std::uint64_t firstElement = first / ELEMENT;
-    for (std::size_t done = 0; done < bytes; done += ELEMENT) {
-        const std::uint64_t element = patternElement(seed, firstElement + done / ELEMENT);
-        std::memcpy(at + done, &element, std::min(ELEMENT, bytes - done));
+    const std::uint64_t spread = spreadOf(seed);
+    std::uint64_t multiple = (first / ELEMENT + 1) * PATTERN_STEP;
+    const std::size_t whole = bytes / ELEMENT;
+    for (std::size_t e = 0; e < whole; ++e, multiple += PATTERN_STEP) {
+        const std::uint64_t element = patternElement(multiple, spread);
+        std::memcpy(at + e * ELEMENT, &element, ELEMENT);
+    }
+    if (bytes > whole * ELEMENT) {
+        const std::uint64_t element = patternElement(multiple, spread);
+        std::memcpy(at + whole * ELEMENT, &element, bytes - whole * ELEMENT);
     }
 }
 

@@ -57,6 +57,7 @@ struct TrialCase {
     std::string pick;
     std::size_t asks;  // measurements the trial took
     std::size_t stopAt = SIZE_MAX;
+    CachePlace place = CachePlace::Beyond;  // whose rule the pick follows
 };
 
 void PrintTo(const TrialCase& c, std::ostream* out) { *out << c.name; }
@@ -64,14 +65,15 @@ void PrintTo(const TrialCase& c, std::ostream* out) { *out << c.name; }
 class TrialRounds : public testing::TestWithParam<TrialCase> {};
 
 // The rule of the pick, read off what the trial was served: the pick's
-// median is at least 0.95 of every candidate's, whether or not the trial
-// stopped measuring it early.
+// median is at least the rule's floor (0.95, near the cache's edge 1) of
+// every candidate's, whether or not the trial stopped measuring it early.
 TEST_P(TrialRounds, PicksByTheRoundsAndNeverBelowTheBestOfTheTrial) {
     const TrialCase& c = GetParam();
     ScriptedTrial trial;
     trial.rates = c.rates;
     trial.stopAt = c.stopAt;
-    const PassKernel* pick = chooseFastest(kernelsNamed(c.order), trial);
+    const TrialRule rule = trialRuleAt(c.place);
+    const PassKernel* pick = chooseFastest(kernelsNamed(c.order), trial, rule);
     EXPECT_EQ(nameOf(pick), c.pick);
     EXPECT_EQ(trial.asked.size(), c.asks);
     // Every round measures the candidates still in, in the order given.
@@ -80,16 +82,25 @@ TEST_P(TrialRounds, PicksByTheRoundsAndNeverBelowTheBestOfTheTrial) {
     if (!pick) return;
     double best = 0;
     for (const auto& [name, rates] : trial.served) best = std::max(best, medianOf(rates));
-    EXPECT_GE(medianOf(trial.served[pick->name]), 0.95 * best);
+    EXPECT_GE(medianOf(trial.served[pick->name]), rule.floor * best);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrialRounds,
     testing::Values(
-        // Agreeing rounds settle it; one far behind is not measured a third
-        // time.
+        // Two agreeing rounds and a lead no other's best round comes near
+        // settle it.
         TrialCase{"ClearWinner",
                   {{"stream", {22, 22.3}}, {"avx2-prefetch", {15, 15.2}}, {"libc", {20, 20.1}}},
+                  {"stream", "avx2-prefetch", "libc"},
+                  "stream",
+                  6},
+        // A lead within the band's reach takes a third round; one far behind
+        // is not measured a third time.
+        TrialCase{"CloseWinner",
+                  {{"stream", {22, 22.3, 22.1}},
+                   {"avx2-prefetch", {15, 15.2}},
+                   {"libc", {20.5, 21, 20.6}}},
                   {"stream", "avx2-prefetch", "libc"},
                   "stream",
                   8},
@@ -122,6 +133,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {"stream", "libc"},
                   "stream",
                   6},
+        // Near the cache's edge the prior is a guess: a team whose buffers
+        // the reported cache cannot hold, in the caches of the several its
+        // CPUs span, keeps the temporal stores its trial found faster,
+        // however little faster and however the leader's rounds spread.
+        TrialCase{"NearTheEdgeTheTrialDecides",
+                  {{"stream", {96, 96.5, 96}},
+                   {"avx2", {70, 71}},
+                   {"libc", {98, 97, 98.5}},
+                   {"words", {100, 92, 101}}},
+                  {"stream", "avx2", "libc", "words"},
+                  "words",
+                  11,
+                  SIZE_MAX,
+                  CachePlace::Near},
+        // The same rounds where the size says the buffers are beyond the
+        // cache: within the leader's spread the prior's first is kept.
+        TrialCase{"BeyondThePriorDecidesTies",
+                  {{"stream", {96, 96.5, 96}},
+                   {"avx2", {70, 71}},
+                   {"libc", {98, 97, 98.5}},
+                   {"words", {100, 92, 101}}},
+                  {"stream", "avx2", "libc", "words"},
+                  "stream",
+                  11},
         // The leader's rounds spread by 10 %: the trial cannot tell one 1 %
         // behind from it, and the prior's first is kept, though not one
         // more than 5 % behind.
@@ -174,8 +209,10 @@ TEST(KernelChoice, OfEqualsTheEarlierAndOfNothingMeasuredNone) {
 
 TEST(KernelChoice, ATeamTrialTimesEachKernelOnTheTeamsClock) {
     FakeTeamMachine machine;
+    // Passes a fraction of the trial's cycle, so that a pass more or less
+    // on the clock the two threads share moves a figure by a few per cent.
     machine.kernelNs = {
-        {"words", 1100000}, {"libc", 1050000}, {"sse2", 1080000}, {"avx2-prefetch", 1000000}};
+        {"words", 130000}, {"libc", 120000}, {"sse2", 125000}, {"avx2-prefetch", 100000}};
     std::atomic<bool> stop{false};
     std::vector<FakeTeamMachine::Pass> passes;
     const PassKernel* chosen = nullptr;
@@ -199,11 +236,35 @@ TEST(KernelChoice, ATeamTrialTimesEachKernelOnTheTeamsClock) {
         if (turns.empty() || turns.back() != p.kernel) turns.push_back(p.kernel);
     const std::vector<std::string> round = {"words", "libc", "sse2", "avx2-prefetch"};
     std::vector<std::string> rounds;
-    for (int r = 0; r < TrialRule{}.minRounds; ++r)
-        rounds.insert(rounds.end(), round.begin(), round.end());
-    // The fake's figures agree at once: the least rounds settle them.
+    for (int r = 0; r < 2; ++r) rounds.insert(rounds.end(), round.begin(), round.end());
+    // The fake's figures agree at once and the lead is clear: two rounds
+    // settle them.
     EXPECT_EQ(turns, rounds);
     EXPECT_EQ(machine.counting.counts().liveBlocks, 0u);
+}
+
+// The fake's one clock moves a pass's cost on every pass of any thread, so
+// a measurement's span on it is its cycle and the passes that end it.
+TEST(KernelChoice, ATeamsTrialCyclesAreShorterThanOneThreads) {
+    const struct {
+        std::vector<int> cpus;
+        std::uint64_t cycleNs;
+    } rows[] = {{{-1}, TeamTrial::TRIAL_CYCLE_NS}, {{-1, -1, -1}, TeamTrial::TEAM_TRIAL_CYCLE_NS}};
+    for (const auto& r : rows) {
+        FakeTeamMachine machine;
+        machine.passNs = 100000;
+        std::atomic<bool> stop{false};
+        withinSeconds(30, [&] {
+            Team team(machine, stop);
+            ASSERT_EQ(team.start(TeamPlan{1u << 20, 1, r.cpus}), TeamStart::Ready);
+            TeamTrial trial(team, *findTest("fill"), 1u << 20, 0);
+            const std::uint64_t before = machine.now;
+            EXPECT_GT(trial.rate(allKernels().front()), 0.0);
+            const std::uint64_t span = machine.now - before;
+            EXPECT_GE(span, r.cycleNs) << r.cpus.size() << " threads";
+            EXPECT_LE(span, r.cycleNs + r.cpus.size() * 2 * machine.passNs) << r.cpus.size();
+        });
+    }
 }
 
 struct TrialLengthCase {
@@ -267,6 +328,7 @@ TEST(KernelPrior, PlacesASelectionByTheLastLevelCache) {
         // A team's buffers beyond the reported cache may still be in the
         // caches of the several it spans.
         {4 * MIB, 2, 15, L3, CachePlace::Near},
+        {10 * MIB, 1, 15, L3, CachePlace::Near},
         {100 * MIB, 1, 15, L3, CachePlace::Beyond},
         {1000 * MIB, 2, 1, 0, CachePlace::Near},  // the cache unknown
     };
