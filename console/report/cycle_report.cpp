@@ -45,6 +45,16 @@ std::string streamCountingLine(const TestRow& test, const CycleStats& stats) {
 
 std::string twoDecimals(double value) { return fixedTwoDecimals(value); }
 
+std::string fixedOrDash(double value, int decimals) {
+    if (!std::isfinite(value) || value < 0 || value > 1e15) return "-";
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const long long units = std::llround(value * static_cast<double>(scale));
+    std::string fraction = std::to_string(units % scale);
+    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+    return std::to_string(units / scale) + (decimals ? "." + fraction : "");
+}
+
 std::string summaryLine(int testIndex, int sizeIndex, const CycleStats& stats) {
     return summaryLine(testKindAt(testIndex).text, sizeChoiceAt(sizeIndex).text, stats);
 }

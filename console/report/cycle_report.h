@@ -61,3 +61,7 @@ std::vector<std::string> medianTableLines(const MedianTable& samples, int cycles
 
 // Two decimals with a point, whatever the locale, like the result line.
 std::string twoDecimals(double value);
+
+// `decimals` places with a point, whatever the locale, rounded from the
+// value times the scale; "-" for no figure (not finite, below 0 or past 10^15).
+std::string fixedOrDash(double value, int decimals);

@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/report/cycle_report.h"
 #include "console/report/json_record.h"
 #include "console/report/svg_chart.h"
 #include "engine/result_line.h"
 
 namespace {
-
-// `decimals` places with a point, whatever the locale; "-" for no figure.
-std::string fixed(double value, int decimals) {
-    if (!std::isfinite(value) || value < 0 || value > 1e15) return "-";
-    long long scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    const long long units = std::llround(value * static_cast<double>(scale));
-    std::string fraction = std::to_string(units % scale);
-    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    return std::to_string(units / scale) + (decimals ? "." + fraction : "");
-}
 
 Json rounded(double value, int decimals) {
     if (!std::isfinite(value)) return Json(nullptr);
@@ -33,15 +23,15 @@ std::string padRight(const std::string& text, std::size_t width) {
 // "92.1 (91.8-92.5)", with `unit` after the median; "-" when not measured.
 std::string latencyIn(const MatrixCell& cell, const std::string& unit) {
     if (!cell.chased) return "-";
-    return fixed(cell.latencyNs.median, 1) + unit + " (" + fixed(cell.latencyNs.low, 1) + "-" +
-           fixed(cell.latencyNs.high, 1) + ")";
+    return fixedOrDash(cell.latencyNs.median, 1) + unit + " (" +
+           fixedOrDash(cell.latencyNs.low, 1) + "-" + fixedOrDash(cell.latencyNs.high, 1) + ")";
 }
 
 std::string readIn(const MatrixCell& cell, const std::string& unit) {
     if (cell.readGb.empty()) return "-";
     const CycleStats stats = statsOf(cell.readGb);
-    return fixed(stats.median, 2) + unit + " (" + fixed(stats.minimum, 2) + "-" +
-           fixed(stats.maximum, 2) + ")";
+    return fixedOrDash(stats.median, 2) + unit + " (" + fixedOrDash(stats.minimum, 2) + "-" +
+           fixedOrDash(stats.maximum, 2) + ")";
 }
 
 std::string latencyText(const MatrixCell& cell) { return latencyIn(cell, ""); }
@@ -250,7 +240,7 @@ std::string csvMatrixRecord(const MatrixCell& cell) {
     const CycleStats stats = statsOf(cell.readGb);
     const bool read = !cell.readGb.empty();
     auto figure = [](bool known, double value, int decimals) {
-        return known ? fixed(value, decimals) : std::string();
+        return known ? fixedOrDash(value, decimals) : std::string();
     };
     return "matrix," + std::to_string(cell.cpuNode) + "," + std::to_string(cell.memoryNode) + "," +
            (cell.chaseCpu >= 0 ? std::to_string(cell.chaseCpu) : "") + "," +

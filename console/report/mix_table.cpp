@@ -20,17 +20,6 @@ std::string padRight(const std::string& text, std::size_t width) {
     return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
 }
 
-// `decimals` places with a point, whatever the locale; "-" for no figure.
-std::string fixed(double value, int decimals) {
-    if (!std::isfinite(value) || value < 0 || value > 1e15) return "-";
-    long long scale = 1;
-    for (int i = 0; i < decimals; ++i) scale *= 10;
-    const long long units = std::llround(value * static_cast<double>(scale));
-    std::string fraction = std::to_string(units % scale);
-    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    return std::to_string(units / scale) + (decimals ? "." + fraction : "");
-}
-
 double mean(const std::vector<double>& values) {
     double sum = 0;
     for (double v : values) sum += v;
@@ -132,10 +121,10 @@ std::vector<std::string> streamLines(const MixTable& table) {
         const PacedFigures paced = pacedOf(row);
         const bool timed = paced.passes > 0;
         std::string line = padRight(std::string(row.mix) + ":", 12) +
-                           padLeft(timed ? fixed(paced.bestMegabytes, 1) : "-", 14) +
-                           padLeft(timed ? fixed(paced.avgSeconds, 6) : "-", 11) +
-                           padLeft(timed ? fixed(paced.minSeconds, 6) : "-", 13) +
-                           padLeft(timed ? fixed(paced.maxSeconds, 6) : "-", 13) + "   ";
+                           padLeft(timed ? fixedOrDash(paced.bestMegabytes, 1) : "-", 14) +
+                           padLeft(timed ? fixedOrDash(paced.avgSeconds, 6) : "-", 11) +
+                           padLeft(timed ? fixedOrDash(paced.minSeconds, 6) : "-", 13) +
+                           padLeft(timed ? fixedOrDash(paced.maxSeconds, 6) : "-", 13) + "   ";
         const CycleStats stats = statsOf(row.samples);
         line += stats.cycles > 0
                     ? padLeft(twoDecimals(stats.median), 16) + " (" + twoDecimals(stats.minimum) +
@@ -176,7 +165,7 @@ std::vector<std::string> mixLines(const MixTable& table) {
         line += padLeft(twoDecimals(trafficGigabytes(test, stats.median)), 16) +
                 padLeft(twoDecimals(trafficGigabytes(test, stats.minimum)), 11) + " - " +
                 padRight(twoDecimals(trafficGigabytes(test, stats.maximum)), 8) +
-                padLeft(range < 0 ? "-" : fixed(range * 100, 1) + " %", 8);
+                padLeft(range < 0 ? "-" : fixedOrDash(range * 100, 1) + " %", 8);
         lines.push_back(line);
     }
     lines.push_back(
@@ -189,7 +178,7 @@ std::vector<std::string> mixLines(const MixTable& table) {
 }
 
 Json figure(double value, int decimals) {
-    const std::string text = fixed(value, decimals);
+    const std::string text = fixedOrDash(value, decimals);
     return text == "-" ? Json(nullptr) : Json::parse(text);
 }
 
