@@ -10,7 +10,6 @@
 #include "console/run/team_selection.h"
 #include "console/sys/interrupt.h"
 #include "console/sys/noise.h"
-#include "engine/address_fit.h"
 #include "engine/buffer_size.h"
 #include "engine/kernel_choice.h"
 #include "engine/node_bound_machine.h"
@@ -88,9 +87,13 @@ ChaseEnd chaseOn(int cpu, std::size_t bytes, int rounds, TeamMachine& machine, M
     return end;
 }
 
+// "node 0 -> node 1: ", ahead of what went wrong with that pair.
+std::string pairHead(const RowPlan& row, int column) {
+    return "node " + std::to_string(row.node.id) + " -> node " + std::to_string(column) + ": ";
+}
+
 std::string chaseFailure(ChaseEnd end, const RowPlan& row, int column) {
-    const std::string pair =
-        "node " + std::to_string(row.node.id) + " -> node " + std::to_string(column) + ": ";
+    const std::string pair = pairHead(row, column);
     switch (end) {
     case ChaseEnd::NoCpu:
         return pair + "the chase cannot be bound to CPU " + std::to_string(row.chaseCpu);
@@ -104,8 +107,7 @@ std::string chaseFailure(ChaseEnd end, const RowPlan& row, int column) {
 }
 
 std::string readFailure(TeamStart start, const RowPlan& row, int column) {
-    const std::string pair =
-        "node " + std::to_string(row.node.id) + " -> node " + std::to_string(column) + ": ";
+    const std::string pair = pairHead(row, column);
     const std::string team = std::to_string(row.readCpus.size()) + " read threads";
     switch (start) {
     case TeamStart::NoMemory:
@@ -148,10 +150,7 @@ std::string matrixRefusal(const std::vector<RowPlan>& rows, ToolContext& context
         const int threads = static_cast<int>(row.readCpus.size());
         for (const auto& [count, bytes] : {std::pair<int, std::uint64_t>{threads, row.readBytes},
                                            std::pair<int, std::uint64_t>{1, row.chaseBytes}}) {
-            const AddressFit fit = context.addressFit ? context.addressFit(count, 1, bytes)
-                                                      : fitInThisProcess(count, 1, bytes);
-            const std::string refusal = fit.fits ? memoryRefusal(context, count, 1, bytes)
-                                                 : addressSpaceLine(count, 1, bytes, fit);
+            const std::string refusal = bufferRefusal(context, count, 1, bytes);
             if (!refusal.empty()) return refusal;
         }
     }

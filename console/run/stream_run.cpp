@@ -90,10 +90,7 @@ int runTable(const RunPlan& plan, ToolContext& context) {
 
     // Refused before anything runs when the test with the most buffers
     // would be, rather than after the tests before it.
-    const AddressFit fit = context.addressFit ? context.addressFit(threads, buffers, bytes)
-                                              : fitInThisProcess(threads, buffers, bytes);
-    const std::string refusal = fit.fits ? memoryRefusal(context, threads, buffers, bytes)
-                                         : addressSpaceLine(threads, buffers, bytes, fit);
+    const std::string refusal = bufferRefusal(context, threads, buffers, bytes);
     if (!refusal.empty()) {
         output.err(prefix + (stream ? "--stream: " : "--mixes: ") + refusal);
         RunTrouble trouble;

@@ -61,6 +61,14 @@ std::string memoryRefusal(const ToolContext& context, int threads, int buffers,
     return memory.fits ? "" : memoryLine(threads, buffers, bytes, room, memory);
 }
 
+std::string bufferRefusal(const ToolContext& context, int threads, int buffers,
+                          std::uint64_t bytes) {
+    const AddressFit fit = context.addressFit ? context.addressFit(threads, buffers, bytes)
+                                              : fitInThisProcess(threads, buffers, bytes);
+    return fit.fits ? memoryRefusal(context, threads, buffers, bytes)
+                    : addressSpaceLine(threads, buffers, bytes, fit);
+}
+
 std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selection,
                                          Reporter& reporter, ToolContext& context,
                                          RunTrouble& trouble,
@@ -81,18 +89,8 @@ std::vector<double> measureTeamSelection(const RunPlan& plan, Selection selectio
     };
 
     // Refused before anything is obtained, saying what would fit.
-    const AddressFit fit =
-        context.addressFit ? context.addressFit(selection.threads, test.buffers, selection.bytes)
-                           : fitInThisProcess(selection.threads, test.buffers, selection.bytes);
-    if (!fit.fits) {
-        announce();
-        output.err(prefix +
-                   addressSpaceLine(selection.threads, test.buffers, selection.bytes, fit));
-        trouble.noMemory = true;
-        return {};
-    }
     const std::string refusal =
-        memoryRefusal(context, selection.threads, test.buffers, selection.bytes);
+        bufferRefusal(context, selection.threads, test.buffers, selection.bytes);
     if (!refusal.empty()) {
         announce();
         output.err(prefix + refusal);

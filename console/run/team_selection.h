@@ -24,6 +24,11 @@ CpuFeatures featuresOf(const ToolContext& context);
 std::string memoryRefusal(const ToolContext& context, int threads, int buffers,
                           std::uint64_t bytes);
 
+// The same buffers refused first for the address space they would need
+// (the context's reckoning, else this process's), then for the memory.
+std::string bufferRefusal(const ToolContext& context, int threads, int buffers,
+                          std::uint64_t bytes);
+
 // `selection` names the test and size; its threads and kernel are filled in
 // here. `ready` is called once the kernel is known, before the first record.
 // The figures of the cycles shown, in GB / sec. Given `pacedPasses`, each
