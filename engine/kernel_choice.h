@@ -83,9 +83,10 @@ std::vector<const PassKernel*> likelyKernels(const TestRow& test, CachePlace pla
                                              const std::vector<const PassKernel*>& offered);
 
 // The trial on a started team: one short cycle per measurement, the sum of
-// the threads' own rates as the figure. The sum, not the team's figure, so
-// that the last thread's closing pass, a good part of a short cycle, does
-// not decide; the timed cycles, a second long, do count it. Main-memory
+// the threads' own rates as the figure. The timed cycles keep every thread
+// at work to the common end, so their figure is that sum too; the sum, not
+// the short cycle's own figure, so that the last thread's closing pass, a
+// good part of a short cycle, does not decide. Main-memory
 // sizes are tried on a part of each buffer still well beyond the last cache
 // (`cacheBytes`, 0 when unknown), so that a trial at 1000 MB takes as long
 // as one at 100 MB. A team's cycles are shorter than one thread's: a team's

@@ -1,5 +1,6 @@
 #include "engine/team_runner.h"
 
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -25,12 +26,18 @@ public:
               std::uint64_t start, const std::atomic<bool>& stop)
         : env(m), test(t), kernel(k), buffers(b), bytes(n), startNs(start), token(stop) {}
 
+    // From here on the cycle also ends once `count` is down to none.
+    void endWhenNoneLeft(const std::atomic<int>& count) { left = &count; }
+
     void pass() override { env.runPass(test, kernel, buffers, bytes); }
     std::uint64_t elapsed() override {
         const std::uint64_t now = env.nowNs();
         return now > startNs ? now - startNs : 0;
     }
-    bool stopped() override { return token.load(std::memory_order_relaxed); }
+    bool stopped() override {
+        return token.load(std::memory_order_relaxed) ||
+               (left && left->load(std::memory_order_relaxed) == 0);
+    }
 
 private:
     TeamMachine& env;
@@ -40,6 +47,7 @@ private:
     std::size_t bytes;
     std::uint64_t startNs;
     const std::atomic<bool>& token;
+    const std::atomic<int>* left = nullptr;
 };
 
 // A thread's stack comes out of the same address space and memory as the
@@ -101,6 +109,7 @@ bool Team::runCycle(const TestRow& t, const PassKernel& k, const TeamCycleRule& 
     test = &t;
     rule = r;
     reported = 0;
+    shortOfBudget = size();
     barrier.reset(size());
     order = Order::Cycle;
     ++generation;
@@ -186,7 +195,20 @@ void Team::runOwnCycle(Worker& worker) {
     cycleRule.limit = rule.cycleNs;
     cycleRule.passBudget = rule.passBudget;
     cycleRule.batchSpan = rule.batchSpanNs;
-    const CycleRun run = ::runCycle(steps, cycleRule, worker.batch);
+    CycleRun run = ::runCycle(steps, cycleRule, worker.batch);
+    // A thread done with its budget goes on until every thread is done with
+    // its own: the team's figure is of all its threads at work, not of its
+    // last thread alone while the others wait. The cycle's deadline and the
+    // stop token still end it.
+    const bool others = shortOfBudget.fetch_sub(1) > 1;
+    if (!run.stopped && run.passesLeft == 0 && others) {
+        steps.endWhenNoneLeft(shortOfBudget);
+        cycleRule.passBudget = std::numeric_limits<std::int64_t>::max();
+        const CycleRun more = ::runCycle(steps, cycleRule, worker.batch);
+        run.passes += more.passes;
+        run.elapsed = more.elapsed;
+        run.stopped = more.stopped && stopToken.load(std::memory_order_relaxed);
+    }
     worker.run.cpu = worker.cpu;
     worker.run.passes = run.passes;
     worker.run.bytes = static_cast<std::uint64_t>(run.passes) * countedBytes(*test, bytes);

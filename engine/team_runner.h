@@ -1,7 +1,9 @@
 // A team of measuring threads, each on its own CPU with its own buffers,
-// as many as the plan says. The threads start every cycle together and stop at one common
-// deadline. The caller owns the stop token: once it is set, a running
-// cycle ends at the threads' next reading of the clock and is not counted.
+// as many as the plan says. The threads start every cycle together and stop
+// together: at one common deadline, or once every thread has done its
+// budget of passes, those done first going on until then. The caller owns
+// the stop token: once it is set, a running cycle ends at the threads' next
+// reading of the clock and is not counted.
 // A paced cycle runs as STREAM's loops do: the threads meet at a barrier
 // before every pass and after it, and each pass is timed from its release
 // to the last thread's arrival.
@@ -85,4 +87,5 @@ private:
     TeamCycleRule rule;
     std::uint64_t startNs = 0;
     PassBarrier barrier;
+    std::atomic<int> shortOfBudget{0};  // threads of the cycle not yet done with their budget
 };

@@ -229,17 +229,18 @@ TEST_F(TeamRun, AStopEndsEveryThreadWithinOneCycleAndTheSummaryIsPrinted) {
     std::atomic<int> passes{0}, afterStop{0};
     team.afterPass = [&] {
         if (interruptRequested()) ++afterStop;
-        // In the second cycle: the first has 4 x 100 passes.
-        if (++passes == 600) requestInterrupt(SIGNAL_TERM);
+        // In the second cycle: the first ends on its deadline, after about
+        // 1000 passes of 1 ms each on the fake's one clock.
+        if (++passes == 1500) requestInterrupt(SIGNAL_TERM);
     };
     runFlag = 1;  // the dialog's flag is not the terminal's
-    withinSeconds(60, [&] { EXPECT_EQ(run({"--threads", "4"}), 143); });
+    withinSeconds(60, [&] { EXPECT_EQ(run({"--threads", "4", "--size", "1"}), 143); });
     EXPECT_EQ(runFlag.load(), 1);
     runFlag = 0;
     EXPECT_LE(afterStop.load(), 4) << "each thread ends at most the pass it was in";
     ASSERT_EQ(output.outLines.size(), 3u);
     EXPECT_NE(output.outLines[0].find("measuring loop:1"), std::string::npos);
-    EXPECT_EQ(output.outLines[1].rfind("Summary: Fill Memory on 100 Mega Byte, 1 cycle: ", 0), 0u);
+    EXPECT_EQ(output.outLines[1].rfind("Summary: Fill Memory on 1 Mega Byte, 1 cycle: ", 0), 0u);
     expectEverythingBack(team);
 }
 

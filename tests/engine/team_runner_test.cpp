@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <vector>
@@ -125,16 +126,55 @@ TEST(TeamRunner, UnboundThreadsAreLeftWhereTheSystemPutsThem) {
     rig.expectEverythingBack();
 }
 
-TEST(TeamRunner, TheBudgetEndsEachThreadsCycle) {
+TEST(TeamRunner, TheBudgetEndsTheCycleOnceEveryThreadHasDoneIt) {
+    for (const std::vector<int>& cpus : {std::vector<int>{0}, std::vector<int>{0, 1, 2, 3}}) {
+        TeamRig rig;
+        rig.machine.passNs = 100000;  // a batch of one pass
+        withinSeconds(30, [&] {
+            ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, cpus}), TeamStart::Ready);
+            TeamCycle cycle;
+            ASSERT_TRUE(
+                rig.team.runCycle(*findTest("read"), wordsKernel(), ruleOf(1000 * MS, 5), cycle));
+            std::int64_t passes = 0;
+            for (const ThreadRun& run : cycle.threads) {
+                EXPECT_GE(run.passes, 5);
+                passes += run.passes;
+            }
+            // One thread alone does its budget and no more, as the dialog's.
+            if (cpus.size() == 1) EXPECT_EQ(passes, 5);
+            EXPECT_EQ(cycle.totalBytes, static_cast<std::uint64_t>(passes) * BYTES);
+            EXPECT_LT(cycle.elapsedNs, 1000 * MS) << "the deadline ended it, not the budget";
+        });
+        rig.expectEverythingBack();
+    }
+}
+
+TEST(TeamRunner, ThreadsDoneWithTheirBudgetGoOnUntilEveryThreadIs) {
     TeamRig rig;
-    rig.machine.passNs = 1;
+    rig.machine.passNs = 100000;
+    std::atomic<int> fastPasses{0};
+    std::atomic<bool> held{false};
+    rig.machine.afterPass = [&] {
+        if (rig.machine.boundCpus()[std::this_thread::get_id()] == 0) {
+            ++fastPasses;
+            return;
+        }
+        // The slow thread's first pass lasts until the other has done four
+        // budgets' worth, or, should it have stopped, a few seconds.
+        if (held.exchange(true)) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (fastPasses.load() < 20 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    };
     withinSeconds(30, [&] {
-        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, {0, 1, 2, 3}}), TeamStart::Ready);
+        ASSERT_EQ(rig.team.start(TeamPlan{BYTES, 2, {0, 1}}), TeamStart::Ready);
         TeamCycle cycle;
         ASSERT_TRUE(
-            rig.team.runCycle(*findTest("read"), wordsKernel(), ruleOf(1000 * MS, 5), cycle));
-        for (const ThreadRun& run : cycle.threads) EXPECT_EQ(run.passes, 5);
-        EXPECT_EQ(cycle.totalBytes, 20 * BYTES);
+            rig.team.runCycle(*findTest("fill"), wordsKernel(), ruleOf(1000 * MS, 5), cycle));
+        EXPECT_GE(cycle.threads[0].passes, 20) << "the thread done first waited";
+        EXPECT_EQ(cycle.threads[1].passes, 5);
+        EXPECT_EQ(cycle.totalBytes,
+                  static_cast<std::uint64_t>(cycle.threads[0].passes + 5) * BYTES);
     });
     rig.expectEverythingBack();
 }
