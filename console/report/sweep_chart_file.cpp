@@ -5,6 +5,9 @@
 #include <random>
 
 #include "console/cli/console_text.h"
+#include "console/cli/run_plan.h"
+#include "console/sys/console_output.h"
+#include "console/sys/interrupt.h"
 
 namespace {
 
@@ -43,6 +46,19 @@ std::string temporaryChartPath(const std::string& target, const char* separators
 }
 
 ChartFile::~ChartFile() { discard(); }
+
+int openChartOrExit(ChartFile& file, const std::string& path, ConsoleOutput& output,
+                    const std::string& prefix) {
+    if (path.empty()) return 0;
+    std::string error;
+    switch (file.open(path, error)) {
+    case ChartStatus::Done: return 0;
+    case ChartStatus::Stopped: return EXIT_SIGNAL_BASE + interruptSignal();
+    case ChartStatus::Failed: break;
+    }
+    output.err(prefix + error);
+    return EXIT_WRITE_FAILED;
+}
 
 ChartStatus ChartFile::open(const std::string& name, std::string& error) {
     path = name;

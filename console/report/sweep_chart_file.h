@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+class ConsoleOutput;
+
 enum class ChartStatus { Done, Failed, Stopped };
 
 class ChartFile {
@@ -46,6 +48,13 @@ private:
     bool headAtOnce = true;
     std::size_t headWritten = 0;
 };
+
+// For a run that asks for a chart (`path` not empty, else nothing is done):
+// opens its file before anything is measured. 0 when it opened; else the
+// exit code the run ends with at once, a failure said on standard error
+// after `prefix`, and a stop while a FIFO waited for its reader in silence.
+int openChartOrExit(ChartFile& file, const std::string& path, ConsoleOutput& output,
+                    const std::string& prefix);
 
 // `.NAME.XXXXXX.tmp` beside `target`, with a fresh XXXXXX on each call;
 // `separators` are the characters that end a directory's name.

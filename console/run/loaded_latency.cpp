@@ -46,15 +46,7 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
         }
     }
     ChartFile chartFile;
-    std::string error;
-    if (!plan.plotPath.empty()) {
-        const ChartStatus opened = chartFile.open(plan.plotPath, error);
-        if (opened == ChartStatus::Stopped) return EXIT_SIGNAL_BASE + interruptSignal();
-        if (opened == ChartStatus::Failed) {
-            output.err(prefix + error);
-            return EXIT_WRITE_FAILED;
-        }
-    }
+    if (const int code = openChartOrExit(chartFile, plan.plotPath, output, prefix)) return code;
 
     const std::unique_ptr<LoadedReporter> reporter = makeLoadedReporter(plan.format, output);
     const double pauseNs = calibratePause(tools.pauses);
@@ -128,6 +120,7 @@ int runLoadedLatency(const RunPlan& plan, LoadedTools& tools, ToolContext& conte
     if (!plan.plotPath.empty()) {
         const LoadedChart chart =
             loadedChart(results, context.facts, versionLine(context.programName));
+        std::string error;
         const ChartStatus written = chartFile.write(loadedChartSvg(chart), error);
         if (written != ChartStatus::Done) output.err(prefix + error);
         chartFailed = written == ChartStatus::Failed;

@@ -82,16 +82,8 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
     const std::string& program = context.programName;
     Trouble trouble;
     ChartFile chartFile;
-    std::string error;
-    if (!plan.plotPath.empty()) {
-        const ChartStatus opened = chartFile.open(plan.plotPath, error);
-        // Stopped while a FIFO waited for its reader: nothing measured, nothing to say.
-        if (opened == ChartStatus::Stopped) return EXIT_SIGNAL_BASE + interruptSignal();
-        if (opened == ChartStatus::Failed) {
-            output.err(program + ": " + error);
-            return EXIT_WRITE_FAILED;
-        }
-    }
+    if (const int code = openChartOrExit(chartFile, plan.plotPath, output, program + ": "))
+        return code;
     const bool sweep = plan.action == PlanAction::Sweep;
     // Latency alone: --cycles figures at its one size, and their spread.
     const int cycles = sweep ? plan.cycles : 0;
@@ -201,6 +193,7 @@ int runSweep(const RunPlan& plan, SweepTools& tools, ToolContext& context) {
             {"Summary: Latency on " + binarySize(plan.bytes) + ", no figure completed"});
     if (!plan.plotPath.empty()) {
         const Chart chart = sweepChart(results, context.facts, versionLine(program));
+        std::string error;
         const ChartStatus written = chartFile.write(chartSvg(chart), error);
         if (written != ChartStatus::Done) output.err(program + ": " + error);
         // A stop that cut the chart short is the stop's exit code.
